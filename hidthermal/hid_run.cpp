@@ -1,0 +1,73 @@
+#include "hid_run.h"
+
+#include "hid_source.h"
+#include "temp_stat.h"
+
+constexpr double HID_TEMP_MIN_C = 0.0;
+
+struct hid_stats {
+	temp_stat gpu_core;
+	temp_stat gpu_hotspot;
+	temp_stat soc;
+};
+
+static void visit_services(hid_source *source, hid_stats *stats)
+{
+	int count = hid_service_count(source);
+	if (count > HID_MAX_SERVICES)
+		count = HID_MAX_SERVICES;
+
+	for (int i = 0; i < count; i++) {
+		char name[NAME_BUF_SIZE];
+		if (!hid_service_name(source, i, name))
+			continue;
+		sensor_class cls = classify_sensor(name);
+		if (cls == SENSOR_NONE)
+			continue;
+		double t;
+		if (!hid_service_temperature(source, i, &t))
+			continue;
+		if (!is_finite_reading(t) || t < HID_TEMP_MIN_C || t > TEMP_MAX_C)
+			continue;
+		if (cls == SENSOR_GPU_HOTSPOT)
+			temp_stat_add(&stats->gpu_hotspot, t);
+		else if (cls == SENSOR_GPU_CORE)
+			temp_stat_add(&stats->gpu_core, t);
+		else
+			temp_stat_add(&stats->soc, t);
+	}
+}
+
+static void print_report(FILE *out, const hid_stats *stats, const char *status)
+{
+	fputs("{\"gpu_core_c\":", out);
+	print_temp_value(out, stats->gpu_core.max_c);
+	fputs(",\"gpu_hotspot_c\":", out);
+	print_temp_value(out, stats->gpu_hotspot.max_c);
+	fputs(",\"soc_c\":", out);
+	print_temp_value(out, stats->soc.max_c);
+	fprintf(out, ",\"gpu_sensors\":%d,\"soc_sensors\":%d,\"status\":\"%s\"}\n",
+	        static_cast<int>(stats->gpu_core.accepted + stats->gpu_hotspot.accepted),
+	        static_cast<int>(stats->soc.accepted), status);
+}
+
+void hid_run(FILE *out)
+{
+	hid_stats stats;
+	temp_stat_init(&stats.gpu_core);
+	temp_stat_init(&stats.gpu_hotspot);
+	temp_stat_init(&stats.soc);
+
+	hid_source source;
+	const char *status = hid_open_source(&source);
+	if (status == nullptr) {
+		visit_services(&source, &stats);
+		if (stats.gpu_core.accepted != 0 || stats.gpu_hotspot.accepted != 0 ||
+		    stats.soc.accepted != 0)
+			status = HID_STATUS_OK;
+		else
+			status = HID_STATUS_NO_READABLE;
+		hid_close_source(&source);
+	}
+	print_report(out, &stats, status);
+}

@@ -1,0 +1,42 @@
+#ifndef HIDTHERMAL_HID_SOURCE_H
+#define HIDTHERMAL_HID_SOURCE_H
+
+#include "hid_status.h"
+#include "sensor_class.h"
+
+/* The most services one run visits. */
+enum { HID_MAX_SERVICES = 512 };
+
+/* A function resolved from the platform library; the binding casts it back
+ * to its real type before the call. */
+typedef void (*hid_function)(void);
+
+/* The open sensor source. It lives in the caller's frame; only the source
+ * operations look inside. */
+struct hid_source {
+	void *library;
+	hid_function client_create;
+	hid_function client_set_matching;
+	hid_function client_copy_services;
+	hid_function service_copy_property;
+	hid_function service_copy_event;
+	hid_function event_get_float_value;
+	const void *client;
+	const void *services;
+	const void *service; /* the element taken by the last hid_service_name */
+};
+
+/* Returns nullptr when the source is ready, or the status token of the open
+ * stage that failed, in which case nothing is held. */
+const char *hid_open_source(hid_source *source);
+/* The number of services to visit, 0 to HID_MAX_SERVICES. */
+int hid_service_count(hid_source *source);
+/* Fills name (NAME_BUF_SIZE bytes, zero-terminated) with the service's
+ * "Product" name; false when the service has none. */
+bool hid_service_name(hid_source *source, int index, char *name);
+/* The service's temperature, unchecked; false when there is none. Called
+ * only after hid_service_name for the same index. */
+bool hid_service_temperature(hid_source *source, int index, double *celsius);
+void hid_close_source(hid_source *source);
+
+#endif

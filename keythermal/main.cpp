@@ -1,0 +1,7 @@
+#include "smc_run.h"
+
+int main()
+{
+	smc_run(stdout);
+	return 0;
+}
