@@ -1,0 +1,24 @@
+# Front door: `make run` and `make test` configure and build as needed.
+BUILD ?= build
+CMAKE_FLAGS ?=
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+
+.PHONY: all configure build run test clean
+
+all: build
+
+configure:
+	@cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	cmake --build $(BUILD)
+
+run: build
+	@$(BUILD)/bin/hidthermal
+	@$(BUILD)/bin/keythermal
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure
+
+clean:
+	rm -rf $(BUILD)

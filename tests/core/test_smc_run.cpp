@@ -1,0 +1,137 @@
+#include "smc_run.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fake_smc_source.h"
+
+static const uint32_t FLT = 0x666C7420;
+static const uint32_t SP78 = 0x73703738;
+
+static const char LINE_A[] =
+    "{\"status\":\"apple_smc_unavailable\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
+static const char LINE_B[] =
+    "{\"status\":\"apple_smc_access_unavailable\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
+static const char LINE_D[] =
+    "{\"status\":\"gpu_smc_not_exposed\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
+
+static std::string line_c(const char *max, unsigned count)
+{
+	return "{\"status\":\"ok\",\"gpu_smc_c\":" + std::string(max) +
+	       ",\"gpu_sensor_count\":" + std::to_string(count) + "}\n";
+}
+
+static uint32_t code(const char *name)
+{
+	uint32_t c = 0;
+	for (int i = 0; i < 4; i++)
+		c = c * 256 + static_cast<unsigned char>(name[i]);
+	return c;
+}
+
+static smc_key_reading flt(float value)
+{
+	smc_key_reading r = make_reading(FLT, 4, {});
+	memcpy(r.data_bytes, &value, 4); /* the test machine is little-endian too */
+	return r;
+}
+
+struct SmcRun : ::testing::Test {
+	fake_smc fake;
+	captured_output out;
+
+	void SetUp() override
+	{
+		fake.out = &out;
+		the_fake_smc = &fake;
+	}
+	std::string run()
+	{
+		smc_run(out.stream);
+		return out.text();
+	}
+};
+
+TEST_F(SmcRun, OpenFailuresPrintTheirLineAtOnceAndNeverClose)
+{
+	fake.open_result = SMC_OPEN_NOT_FOUND;
+	EXPECT_EQ(run(), LINE_A);
+	EXPECT_EQ(fake.closes, 0);
+	EXPECT_TRUE(fake.reads.empty());
+
+	fake_smc refused;
+	captured_output o;
+	refused.out = &o;
+	refused.open_result = SMC_OPEN_REFUSED;
+	the_fake_smc = &refused;
+	smc_run(o.stream);
+	EXPECT_EQ(o.text(), LINE_B);
+	EXPECT_EQ(refused.closes, 0);
+	EXPECT_TRUE(refused.reads.empty());
+}
+
+TEST_F(SmcRun, PrintsTheGreatestAcceptedReadingAndTheCount)
+{
+	struct {
+		const char *what;
+		std::vector<std::pair<const char *, smc_key_reading>> keys;
+		std::string expected;
+	} cases[] = {
+		{"nothing answers", {}, LINE_D},
+		{"the example",
+		 {{"Tg0U", flt(40.0f)}, {"Tf04", flt(55.25f)}, {"TG1P", make_reading(SP78, 2, {0x37, 0x40})}},
+		 line_c("55.25", 3)},
+		{"sp78 45.5 accepted", {{"Tg0X", make_reading(SP78, 2, {0x2D, 0x80})}}, line_c("45.50", 1)},
+		{"sp78 10.0 accepted", {{"Tg0X", make_reading(SP78, 2, {0x0A, 0x00})}}, line_c("10.00", 1)},
+		{"sp78 115.0 accepted", {{"Tg0X", make_reading(SP78, 2, {0x73, 0x00})}}, line_c("115.00", 1)},
+		{"flt 50.0 accepted", {{"TG0D", make_reading(FLT, 4, {0, 0, 0x48, 0x42})}}, line_c("50.00", 1)},
+		{"flt 10.0 accepted", {{"Tg0D", flt(10.0f)}}, line_c("10.00", 1)},
+		{"sp78 just under 10 rejected", {{"Tg0X", make_reading(SP78, 2, {0x09, 0xFF})}}, LINE_D},
+		{"sp78 just over 115 rejected", {{"Tg0X", make_reading(SP78, 2, {0x73, 0x01})}}, LINE_D},
+		{"sp78 -1 rejected", {{"Tg0X", make_reading(SP78, 2, {0xFF, 0x00})}}, LINE_D},
+		{"flt just under 10 rejected", {{"Tg0d", flt(nextafterf(10.0f, 0.0f))}}, LINE_D},
+		{"flt just over 115 rejected", {{"Tg0d", flt(nextafterf(115.0f, 200.0f))}}, LINE_D},
+		{"flt NaN and infinities rejected",
+		 {{"Tg0d", flt(NAN)}, {"Tg0g", flt(INFINITY)}, {"Tg0j", flt(-INFINITY)}},
+		 LINE_D},
+		{"flt with size 2 skipped", {{"Tg0d", make_reading(FLT, 2, {0, 0, 0x48, 0x42})}}, LINE_D},
+		{"sp78 with size 4 skipped", {{"Tg0d", make_reading(SP78, 4, {0x2D, 0x80, 0, 0})}}, LINE_D},
+		{"other type skipped", {{"Tg0d", make_reading(0x75693820, 1, {40})}}, LINE_D},
+		{"rejected readings leave the count alone",
+		 {{"Tg0U", flt(200.0f)}, {"Tg0X", flt(42.0f)}, {"Tg0d", flt(5.0f)}},
+		 line_c("42.00", 1)},
+		{"keys off the table are never read", {{"TC0P", flt(50.0f)}}, LINE_D},
+	};
+	for (const auto &c : cases) {
+		fake_smc f;
+		captured_output o;
+		f.out = &o;
+		for (const auto &k : c.keys)
+			f.keys[code(k.first)] = k.second;
+		the_fake_smc = &f;
+		smc_run(o.stream);
+		EXPECT_EQ(o.text(), c.expected) << c.what;
+		EXPECT_EQ(f.closes, 1) << c.what;
+		EXPECT_EQ(f.written_at_close, 0u) << c.what;
+	}
+}
+
+TEST_F(SmcRun, ScansExactlyTheTableInOrder)
+{
+	const char *names =
+	    "Tg0U Tg0X Tg0d Tg0g Tg0j Tg1Y Tg1c Tg1g Tg0G Tg0H Tg1U Tg1k Tg0K Tg0L Tg0e Tg0k "
+	    "Tf04 Tf09 Tf0A Tf0B Tf0D Tf0E Tf44 Tf49 Tf4A Tf4B Tf4D Tf4E Tf14 Tf18 Tf19 Tf1A "
+	    "Tf24 Tf28 Tf29 Tf2A Tg0f Tg05 Tg0D Tg0T TGDD TG0P TG0D TG0H TG1D TG1P";
+	std::vector<uint32_t> expected;
+	for (size_t i = 0; i + 4 <= strlen(names); i += 5)
+		expected.push_back(code(names + i));
+	ASSERT_EQ(expected.size(), 46u);
+
+	EXPECT_EQ(run(), LINE_D);
+	EXPECT_EQ(fake.reads, expected);
+	EXPECT_EQ(fake.reads.front(), 0x54673055u); /* "Tg0U" */
+}
