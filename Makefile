@@ -3,11 +3,14 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all configure build run test clean
+.PHONY: all deps configure build run test clean
 
 all: build
 
-configure:
+deps:
+	@tools/install-deps
+
+configure: deps
 	@cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
