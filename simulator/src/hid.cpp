@@ -1,0 +1,196 @@
+// Simulated HID event-system client: lists the profile's services, filters
+// them by the matching dictionary, and hands out names and temperatures.
+#include <stdlib.h>
+#include <string.h>
+
+#include "sim_internal.h"
+
+namespace {
+
+const int64_t TEMPERATURE_EVENT = 15;
+const int32_t TEMPERATURE_FIELD = 0xF0000;
+
+// Reads an integer entry of a matching dictionary: 1 found, 0 absent,
+// -1 present but not a number.
+int matching_number(const sim_object *dictionary, const char *key, int64_t *out) {
+    for (size_t i = 0; i < dictionary->count; ++i) {
+        sim_object *k = sim_object_get(dictionary->keys[i], 0, "matching key");
+        if (!k || !sim_string_equals(k, key)) continue;
+        sim_object *v = sim_object_get(dictionary->keys[dictionary->count + i], 0,
+                                       "matching value");
+        if (!v || v->kind != SIM_NUMBER) return -1;
+        *out = v->number;
+        return 1;
+    }
+    return 0;
+}
+
+int service_matches(const sim_object *client, const sim_hid_service *s) {
+    if (!client->matching_set) return 1;
+    if (client->match_page < 0 || client->match_usage < 0) return 0;  // "none"
+    return (client->match_page_any || client->match_page == (int64_t)s->page) &&
+           (client->match_usage_any || client->match_usage == (int64_t)s->usage);
+}
+
+void trace_criterion(const char *name, int any, int64_t value) {
+    if (any)
+        sim_trace_add(" %s=any", name);
+    else if (value < 0)
+        sim_trace_add(" %s=none", name);
+    else
+        sim_trace_add(" %s=0x%llx", name, (unsigned long long)value);
+}
+
+}  // namespace
+
+SIM_API CFTypeRef sim_hid_client_create(CFAllocatorRef) {
+    sim_ensure_started();
+    sim_trace_begin("IOHIDEventSystemClientCreate");
+    if (sim_fallible(SIM_FALLIBLE_CLIENT, NULL)) {
+        sim_trace_add(" -> null fault");
+        sim_trace_end();
+        return NULL;
+    }
+    const void *handle = NULL;
+    sim_object_new(SIM_HID_CLIENT, &handle);
+    sim_trace_add(" ->");
+    sim_trace_object(handle);
+    sim_trace_end();
+    return handle;
+}
+
+// A null dictionary lifts the matching; a missing key matches any value; a
+// key whose value is not a number matches nothing.
+SIM_API void sim_hid_client_set_matching(CFTypeRef client, CFDictionaryRef matching) {
+    sim_ensure_started();
+    sim_trace_begin("IOHIDEventSystemClientSetMatching");
+    sim_trace_object(client);
+    sim_trace_object(matching);
+    sim_object *c = sim_object_get(client, SIM_HID_CLIENT, "client");
+    sim_object *d = matching ? sim_object_get(matching, SIM_DICTIONARY, "matching") : NULL;
+    if (c && !matching) {
+        c->matching_set = 0;
+        sim_trace_add(" -> all");
+    } else if (c && d) {
+        int64_t page = 0, usage = 0;
+        int has_page = matching_number(d, "PrimaryUsagePage", &page);
+        int has_usage = matching_number(d, "PrimaryUsage", &usage);
+        c->matching_set = 1;
+        c->match_page_any = has_page == 0;
+        c->match_usage_any = has_usage == 0;
+        c->match_page = has_page < 0 || page < 0 ? -1 : page;
+        c->match_usage = has_usage < 0 || usage < 0 ? -1 : usage;
+        sim_trace_add(" ->");
+        trace_criterion("page", c->match_page_any, c->match_page);
+        trace_criterion("usage", c->match_usage_any, c->match_usage);
+    }
+    sim_trace_end();
+}
+
+SIM_API CFArrayRef sim_hid_client_copy_services(CFTypeRef client) {
+    sim_ensure_started();
+    sim_trace_begin("IOHIDEventSystemClientCopyServices");
+    sim_trace_object(client);
+    sim_object *c = sim_object_get(client, SIM_HID_CLIENT, "client");
+    if (sim_fallible(SIM_FALLIBLE_SERVICES, NULL)) {
+        sim_trace_add(" -> null fault");
+        sim_trace_end();
+        return NULL;
+    }
+    const void *handle = NULL;
+    sim_object client_copy;
+    if (c) client_copy = *c;  // creating objects below may move the ledger
+    c = c ? &client_copy : NULL;
+    sim_object *array = c ? sim_object_new(SIM_ARRAY, &handle) : NULL;
+    size_t matched = 0;
+    if (array) {
+        for (size_t i = 0; i < sim_machine.service_count; ++i)
+            matched += service_matches(c, &sim_machine.services[i]);
+        array->items = matched ? (const void **)malloc(matched * sizeof *array->items) : NULL;
+        // Each service object's one reference belongs to the array.
+        for (size_t i = 0; i < sim_machine.service_count && array->count < matched; ++i) {
+            if (!service_matches(c, &sim_machine.services[i]) || !array->items) continue;
+            const void *service_handle = NULL;
+            sim_object *s = sim_object_new(SIM_HID_SERVICE, &service_handle);
+            if (!s) break;
+            s->service_index = i;
+            // The ledger may have moved: look the array up again.
+            array = sim_object_get(handle, SIM_ARRAY, "array");
+            array->items[array->count++] = service_handle;
+        }
+    }
+    sim_trace_add(" ->");
+    sim_trace_object(handle);
+    if (array) sim_trace_add(" (%zu)", array->count);
+    sim_trace_end();
+    return (CFArrayRef)handle;
+}
+
+SIM_API CFTypeRef sim_hid_service_copy_property(CFTypeRef service, CFStringRef key) {
+    sim_ensure_started();
+    sim_trace_begin("IOHIDServiceClientCopyProperty");
+    sim_trace_object(service);
+    sim_trace_object(key);
+    sim_object *s = sim_object_get(service, SIM_HID_SERVICE, "service");
+    sim_object *k = sim_object_get(key, SIM_STRING, "key");
+    if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
+        sim_trace_add(" -> null fault");
+        sim_trace_end();
+        return NULL;
+    }
+    const void *handle = NULL;
+    if (s && k && sim_string_equals(k, "Product")) {
+        const sim_hid_service *profile = &sim_machine.services[s->service_index];
+        if (profile->product == SIM_PRODUCT_STRING) {
+            sim_object *name = sim_object_new(SIM_STRING, &handle);
+            if (name) {
+                name->bytes = sim_machine.pool + profile->name_offset;
+                name->length = profile->name_length;
+            }
+        } else if (profile->product == SIM_PRODUCT_NUMBER) {
+            sim_object *number = sim_object_new(SIM_NUMBER, &handle);
+            if (number) number->number = (int64_t)(profile - sim_machine.services);
+        }
+    }
+    sim_trace_add(" ->");
+    sim_trace_object(handle);
+    sim_trace_end();
+    return handle;
+}
+
+SIM_API CFTypeRef sim_hid_service_copy_event(CFTypeRef service, int64_t type, int32_t options,
+                                             int64_t timestamp) {
+    sim_ensure_started();
+    sim_trace_begin("IOHIDServiceClientCopyEvent");
+    sim_trace_object(service);
+    sim_trace_add(" %lld %d %lld", (long long)type, options, (long long)timestamp);
+    sim_object *s = sim_object_get(service, SIM_HID_SERVICE, "service");
+    if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
+        sim_trace_add(" -> null fault");
+        sim_trace_end();
+        return NULL;
+    }
+    const void *handle = NULL;
+    if (s && type == TEMPERATURE_EVENT &&
+        sim_machine.services[s->service_index].has_temperature) {
+        double temperature = sim_machine.services[s->service_index].temperature;
+        sim_object *event = sim_object_new(SIM_HID_EVENT, &handle);
+        if (event) event->temperature = temperature;
+    }
+    sim_trace_add(" ->");
+    sim_trace_object(handle);
+    sim_trace_end();
+    return handle;
+}
+
+SIM_API double sim_hid_event_get_float_value(CFTypeRef event, int32_t field) {
+    sim_ensure_started();
+    sim_trace_begin("IOHIDEventGetFloatValue");
+    sim_trace_object(event);
+    sim_trace_add(" 0x%x ->", (unsigned)field);
+    sim_object *e = sim_object_get(event, SIM_HID_EVENT, "event");
+    double value = e && field == TEMPERATURE_FIELD ? e->temperature : 0.0;
+    sim_trace_double(value);
+    sim_trace_end();
+    return value;
+}

@@ -1,0 +1,256 @@
+// Simulated IOKit service lookup and the AppleSMC user client, answering
+// the 80-byte key-data message from the profile's keys.
+#include <stdlib.h>
+#include <string.h>
+
+#include <IOKit/IOKitLib.h>
+
+#include "sim_internal.h"
+
+#define IO_API extern "C" __attribute__((visibility("default")))
+
+extern "C" {
+__attribute__((visibility("default"))) extern const mach_port_t kIOMainPortDefault = 0;
+__attribute__((visibility("default"))) mach_port_t mach_task_self_ = 0x203;
+}
+
+namespace {
+
+const kern_return_t IO_RETURN_ERROR = (kern_return_t)0xe00002bc;
+const kern_return_t IO_RETURN_BAD_ARGUMENT = (kern_return_t)0xe00002c2;
+const kern_return_t IO_RETURN_UNSUPPORTED = (kern_return_t)0xe00002c7;
+const kern_return_t IO_RETURN_NOT_PERMITTED = (kern_return_t)0xe00002e2;
+
+const uint32_t SMC_METHOD = 2;
+const size_t MESSAGE_SIZE = 80;
+const size_t SHORT_REPLY_SIZE = 40;
+const unsigned char COMMAND_KEY_INFO = 9;
+const unsigned char COMMAND_READ_BYTES = 5;
+const unsigned char RESULT_KEY_NOT_FOUND = 0x84;
+const unsigned char RESULT_SIZE_MISMATCH = 0x85;
+const unsigned char RESULT_BAD_COMMAND = 0x89;
+
+enum offsets {
+    KEY_CODE = 0,
+    DATA_SIZE = 28,
+    DATA_TYPE = 32,
+    RESULT_CODE = 40,
+    COMMAND_CODE = 42,
+    DATA_BYTES = 48
+};
+
+// Fields are native (little-endian) 32-bit numbers whose first character
+// is the most significant byte, so "Tg0U" lies in memory as "U0gT".
+void put_four_chars(unsigned char *at, const unsigned char chars[4]) {
+    for (int i = 0; i < 4; ++i) at[i] = chars[3 - i];
+}
+
+void put_u32(unsigned char *at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = (unsigned char)(value >> (8 * i));
+}
+
+uint32_t get_u32(const unsigned char *at) {
+    return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 |
+           (uint32_t)at[3] << 24;
+}
+
+const sim_smc_key *find_key(const unsigned char *message) {
+    for (size_t i = 0; i < sim_machine.key_count; ++i) {
+        unsigned char code[4];
+        put_four_chars(code, sim_machine.keys[i].code);
+        if (memcmp(code, message + KEY_CODE, 4) == 0) return &sim_machine.keys[i];
+    }
+    return NULL;
+}
+
+// Fills the reply for one message; returns the call's return code and sets
+// the reply size.
+kern_return_t answer(const unsigned char *message, unsigned char *reply, size_t *reply_size) {
+    memset(reply, 0, MESSAGE_SIZE);
+    memcpy(reply + KEY_CODE, message + KEY_CODE, 4);
+    unsigned char command = message[COMMAND_CODE];
+    const sim_smc_key *key = find_key(message);
+    if (command != COMMAND_KEY_INFO && command != COMMAND_READ_BYTES) {
+        reply[RESULT_CODE] = RESULT_BAD_COMMAND;
+        return 0;
+    }
+    if (!key) {
+        reply[RESULT_CODE] = RESULT_KEY_NOT_FOUND;
+        return 0;
+    }
+    int info = command == COMMAND_KEY_INFO;
+    int mode = info ? key->info_mode : key->read_mode;
+    if (mode == SIM_MODE_FAIL) return IO_RETURN_ERROR;
+    if (info) {
+        put_u32(reply + DATA_SIZE, key->size);
+        put_four_chars(reply + DATA_TYPE, key->type);
+    } else if (mode == SIM_MODE_OK && get_u32(message + DATA_SIZE) != key->size) {
+        reply[RESULT_CODE] = RESULT_SIZE_MISMATCH;
+        return 0;
+    } else {
+        memcpy(reply + DATA_BYTES, key->bytes, key->byte_count);
+    }
+    if (mode == SIM_MODE_RESULT)
+        reply[RESULT_CODE] = (unsigned char)(info ? key->info_result : key->read_result);
+    if (mode == SIM_MODE_SHORT) *reply_size = SHORT_REPLY_SIZE;
+    return 0;
+}
+
+}  // namespace
+
+IO_API CFMutableDictionaryRef IOServiceMatching(const char *name) {
+    sim_ensure_started();
+    sim_trace_begin("IOServiceMatching");
+    if (name)
+        sim_trace_quoted((const unsigned char *)name, strlen(name));
+    else
+        sim_trace_add(" NULL");
+    if (!name) sim_trace_fault("name is NULL");
+    if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
+        sim_trace_add(" -> null fault");
+        sim_trace_end();
+        return NULL;
+    }
+    const void *handle = NULL;
+    char *copy = name ? strdup(name) : NULL;
+    sim_object *o = copy ? sim_object_new(SIM_DICTIONARY, &handle) : NULL;
+    if (o)
+        o->matching_class = copy;
+    else
+        free(copy);
+    sim_trace_add(" ->");
+    sim_trace_object(handle);
+    sim_trace_end();
+    return (CFMutableDictionaryRef)handle;
+}
+
+IO_API io_service_t IOServiceGetMatchingService(mach_port_t main_port, CFDictionaryRef matching) {
+    sim_ensure_started();
+    sim_trace_begin("IOServiceGetMatchingService");
+    if (main_port == kIOMainPortDefault)
+        sim_trace_add(" kIOMainPortDefault");
+    else
+        sim_trace_add(" %u", main_port);
+    sim_trace_object(matching);
+    sim_object *d = matching ? sim_object_get(matching, SIM_DICTIONARY, "matching") : NULL;
+    int found = d && d->matching_class && strcmp(d->matching_class, "AppleSMC") == 0 &&
+                sim_machine.smc_service != SIM_SMC_ABSENT;
+    if (d) sim_object_release(d);  // the lookup consumes the dictionary
+    if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
+        sim_trace_add(" -> 0 fault");
+        sim_trace_end();
+        return 0;
+    }
+    io_service_t service = found ? sim_io_new(SIM_IO_SERVICE) : 0;
+    sim_trace_add(" ->");
+    sim_trace_io(service);
+    sim_trace_end();
+    return service;
+}
+
+IO_API kern_return_t IOServiceOpen(io_service_t service, mach_port_t owning_task, uint32_t type,
+                                   io_connect_t *connect) {
+    sim_ensure_started();
+    sim_trace_begin("IOServiceOpen");
+    sim_trace_io(service);
+    if (owning_task == mach_task_self_)
+        sim_trace_add(" mach_task_self_");
+    else
+        sim_trace_add(" %u", owning_task);
+    sim_trace_add(" %u%s", type, connect ? "" : " NULL");
+    int valid = sim_io_get(service, SIM_IO_SERVICE, "service");
+    if (!connect) sim_trace_fault("connection pointer is NULL");
+    if (owning_task != mach_task_self_) sim_trace_fault("task port is not mach_task_self_");
+    kern_return_t result = 0;
+    io_connect_t connection = 0;
+    int injected = sim_fallible(SIM_FALLIBLE_PLAIN, NULL);
+    if (injected) {
+        result = IO_RETURN_ERROR;
+    } else if (!valid || !connect || owning_task != mach_task_self_ || type != 0) {
+        result = IO_RETURN_BAD_ARGUMENT;
+    } else if (sim_machine.smc_service == SIM_SMC_REFUSED) {
+        result = IO_RETURN_NOT_PERMITTED;
+    } else {
+        connection = sim_io_new(SIM_IO_CONNECTION);
+        result = connection ? 0 : IO_RETURN_ERROR;
+    }
+    if (connection) *connect = connection;
+    sim_trace_add(" ->");
+    sim_trace_code(result);
+    if (connection) sim_trace_io(connection);
+    if (injected) sim_trace_add(" fault");
+    sim_trace_end();
+    return result;
+}
+
+IO_API kern_return_t IOObjectRelease(io_object_t object) {
+    sim_ensure_started();
+    sim_trace_begin("IOObjectRelease");
+    sim_trace_io(object);
+    kern_return_t result = IO_RETURN_BAD_ARGUMENT;
+    if (sim_io_get(object, SIM_IO_SERVICE, "object")) {
+        sim_io_close(object);
+        result = 0;
+    }
+    sim_trace_add(" ->");
+    sim_trace_code(result);
+    sim_trace_end();
+    return result;
+}
+
+IO_API kern_return_t IOServiceClose(io_connect_t connect) {
+    sim_ensure_started();
+    sim_trace_begin("IOServiceClose");
+    sim_trace_io(connect);
+    kern_return_t result = IO_RETURN_BAD_ARGUMENT;
+    if (sim_io_get(connect, SIM_IO_CONNECTION, "connection")) {
+        sim_io_close(connect);
+        result = 0;
+    }
+    sim_trace_add(" ->");
+    sim_trace_code(result);
+    sim_trace_end();
+    return result;
+}
+
+IO_API kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint32_t selector,
+                                               const void *input, size_t input_size,
+                                               void *output, size_t *output_size) {
+    sim_ensure_started();
+    sim_trace_begin("IOConnectCallStructMethod");
+    sim_trace_io(connection);
+    sim_trace_add(" %u ", selector);
+    const unsigned char *message = (const unsigned char *)input;
+    size_t shown = input_size < MESSAGE_SIZE ? input_size : MESSAGE_SIZE;
+    if (!message) sim_trace_add("NULL");
+    for (size_t i = 0; message && i < shown; ++i) sim_trace_add("%02x", message[i]);
+    sim_trace_add(" %zu", input_size);
+    if (output_size)
+        sim_trace_add(" %zu", *output_size);
+    else
+        sim_trace_add(" NULL");
+    int valid = sim_io_get(connection, SIM_IO_CONNECTION, "connection");
+    kern_return_t result = 0;
+    int injected = sim_fallible(SIM_FALLIBLE_PLAIN, NULL);
+    if (injected) {
+        result = IO_RETURN_ERROR;
+    } else if (!valid) {
+        result = IO_RETURN_BAD_ARGUMENT;
+    } else if (selector != SMC_METHOD) {
+        result = IO_RETURN_UNSUPPORTED;
+    } else if (!message || input_size != MESSAGE_SIZE || !output || !output_size ||
+               *output_size != MESSAGE_SIZE) {
+        result = IO_RETURN_BAD_ARGUMENT;
+    } else {
+        result = answer(message, (unsigned char *)output, output_size);
+    }
+    sim_trace_add(" ->");
+    sim_trace_code(result);
+    if (output_size)
+        sim_trace_add(" %zu", *output_size);
+    else
+        sim_trace_add(" NULL");
+    if (injected) sim_trace_add(" fault");
+    sim_trace_end();
+    return result;
+}

@@ -1,0 +1,179 @@
+// Shared state and helpers of the simulated platform. Everything here lives
+// in libthermal_sim, so a process has exactly one machine, one ledger and
+// one trace, whichever library or program calls into it.
+#ifndef THERMAL_SIM_INTERNAL_H
+#define THERMAL_SIM_INTERNAL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#define SIM_API extern "C" __attribute__((visibility("default")))
+
+// ---- machine profile -------------------------------------------------------
+
+enum sim_product { SIM_PRODUCT_STRING, SIM_PRODUCT_NONE, SIM_PRODUCT_NUMBER };
+enum sim_smc_service { SIM_SMC_PRESENT, SIM_SMC_ABSENT, SIM_SMC_REFUSED };
+enum sim_mode { SIM_MODE_OK, SIM_MODE_FAIL, SIM_MODE_SHORT, SIM_MODE_RESULT };
+
+struct sim_hid_service {
+    size_t name_offset;  // into sim_profile::pool
+    size_t name_length;
+    int product;         // sim_product
+    int has_temperature;
+    double temperature;
+    uint32_t page;
+    uint32_t usage;
+};
+
+struct sim_smc_key {
+    unsigned char code[4];  // in reading order, "Tg0U"
+    unsigned char type[4];
+    unsigned char bytes[32];
+    unsigned byte_count;
+    unsigned size;
+    int info_mode;
+    unsigned info_result;
+    int read_mode;
+    unsigned read_result;
+};
+
+struct sim_profile {
+    unsigned char *pool;  // bytes of every service name and dlsym fault name
+    size_t pool_length;
+    size_t pool_capacity;
+    sim_hid_service *services;
+    size_t service_count;
+    size_t service_capacity;
+    sim_smc_key *keys;
+    size_t key_count;
+    size_t key_capacity;
+    int smc_service;  // sim_smc_service
+    int smc_service_given;
+    int fault_dlopen;
+    int fault_client;
+    int fault_number[2];
+    int fault_dictionary;
+    int fault_services;
+    size_t dlsym_fault_offset[16];
+    size_t dlsym_fault_length[16];
+    size_t dlsym_fault_count;
+    uint64_t fault_calls[64];
+    size_t fault_call_count;
+    uint64_t fault_from;  // 0: none
+};
+
+#define SIM_MAX_SERVICES 100000
+#define SIM_MAX_PROFILE_BYTES (16u * 1024u * 1024u)
+
+// Parses `text`; on error writes "profile NAME:LINE: what" into `error` and
+// returns nonzero, leaving `out` empty.
+int sim_profile_parse(const char *name, const unsigned char *text, size_t length,
+                      sim_profile *out, char *error, size_t error_size);
+void sim_profile_free(sim_profile *profile);
+
+// ---- objects and ledger ----------------------------------------------------
+
+enum sim_kind {
+    SIM_STRING = 1,
+    SIM_NUMBER,
+    SIM_DICTIONARY,
+    SIM_ARRAY,
+    SIM_HID_CLIENT,
+    SIM_HID_SERVICE,
+    SIM_HID_EVENT
+};
+
+struct sim_object {
+    int kind;
+    int is_constant;
+    long refs;  // 0 once freed; the slot stays as a tombstone until reset
+    unsigned id;
+    // string
+    const unsigned char *bytes;
+    size_t length;
+    // number
+    int64_t number;
+    // dictionary (entries) and array (items)
+    const void **keys;
+    const void **items;
+    size_t count;
+    int retains_keys;
+    int retains_values;
+    char *matching_class;  // dictionary made by IOServiceMatching
+    // HID client
+    int matching_set;
+    int match_page_any, match_usage_any;
+    int64_t match_page, match_usage;
+    // HID service and event
+    size_t service_index;
+    double temperature;
+};
+
+#define SIM_MAX_OBJECTS (1u << 20)
+
+extern sim_profile sim_machine;
+
+void sim_objects_reset(void);
+// New +1 object of `kind`, or null when the ledger is full.
+sim_object *sim_object_new(int kind, const void **handle);
+const void *sim_object_handle(const sim_object *object);
+// Finds the live object behind `handle`; wanted_kind 0 accepts any kind.
+// On failure records the caller fault on the current trace line (named
+// after `role`) and returns null.
+sim_object *sim_object_get(const void *handle, int wanted_kind, const char *role);
+void sim_object_release(sim_object *object);
+void sim_object_retain(sim_object *object);
+long sim_objects_live(void);
+CFTypeID sim_kind_type_id(int kind);
+int sim_string_equals(const sim_object *string, const char *text);
+
+// IOKit service objects and connections.
+enum sim_io_kind { SIM_IO_SERVICE = 1, SIM_IO_CONNECTION };
+void sim_io_reset(void);
+unsigned sim_io_new(int kind);  // 0 when the table is full
+// 1 when `value` names an open object of `kind`; else records a fault.
+int sim_io_get(unsigned value, int kind, const char *role);
+void sim_io_close(unsigned value);
+long sim_io_live(void);
+void sim_trace_io(unsigned value);
+
+// Libraries loaded through the loader shim.
+void sim_libraries_reset(void);
+long sim_libraries_live(void);
+
+// ---- faults ----------------------------------------------------------------
+
+enum sim_named_fault {
+    SIM_FALLIBLE_PLAIN,
+    SIM_FALLIBLE_DLOPEN,
+    SIM_FALLIBLE_DLSYM,
+    SIM_FALLIBLE_CLIENT,
+    SIM_FALLIBLE_NUMBER,
+    SIM_FALLIBLE_DICTIONARY,
+    SIM_FALLIBLE_SERVICES
+};
+void sim_faults_reset(void);
+// Counts one fallible call and says whether the profile makes it fail.
+int sim_fallible(int named, const char *dlsym_name);
+uint64_t sim_fallible_calls(void);
+
+// ---- trace -----------------------------------------------------------------
+
+void sim_trace_reset(void);
+void sim_trace_open_file(const char *path);  // exits with status 2 on failure
+void sim_trace_begin(const char *function);
+void sim_trace_add(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void sim_trace_quoted(const unsigned char *bytes, size_t length);
+void sim_trace_object(const void *handle);
+void sim_trace_double(double value);
+void sim_trace_code(int code);
+void sim_trace_fault(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void sim_trace_end(void);
+void sim_trace_raw_line(const char *line);
+long sim_trace_faults(void);
+
+void sim_ensure_started(void);
+
+#endif

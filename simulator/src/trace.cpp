@@ -1,0 +1,191 @@
+// The call trace: one line per platform call, kept in memory for in-process
+// tests and, when a trace file is named, written to it as it happens.
+#include <errno.h>
+#include <fcntl.h>
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "sim_internal.h"
+
+namespace {
+
+const size_t MAX_TRACE_BYTES = 16u * 1024u * 1024u;
+
+struct buffer {
+    char *text;
+    size_t length;
+    size_t capacity;
+};
+
+buffer trace_text;  // whole trace since the last reset
+buffer line;        // line being built
+buffer pending_fault;
+int trace_file = -1;
+int trace_truncated;
+long fault_count;
+
+void append(buffer *b, const char *text, size_t n) {
+    if (b->length + n + 1 > b->capacity) {
+        size_t wanted = b->capacity ? b->capacity : 256;
+        while (wanted < b->length + n + 1) wanted *= 2;
+        char *bigger = (char *)realloc(b->text, wanted);
+        if (!bigger) return;  // out of memory: the text is cut short
+        b->text = bigger;
+        b->capacity = wanted;
+    }
+    memcpy(b->text + b->length, text, n);
+    b->length += n;
+    b->text[b->length] = 0;
+}
+
+void append_v(buffer *b, const char *format, va_list args) {
+    char small[256];
+    va_list copy;
+    va_copy(copy, args);
+    int n = vsnprintf(small, sizeof small, format, args);
+    if (n < 0) {
+        va_end(copy);
+        return;
+    }
+    if ((size_t)n < sizeof small) {
+        append(b, small, (size_t)n);
+    } else {
+        char *big = (char *)malloc((size_t)n + 1);
+        if (big) {
+            vsnprintf(big, (size_t)n + 1, format, copy);
+            append(b, big, (size_t)n);
+            free(big);
+        }
+    }
+    va_end(copy);
+}
+
+void write_all(int fd, const char *text, size_t n) {
+    while (n) {
+        ssize_t written = write(fd, text, n);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        text += written;
+        n -= (size_t)written;
+    }
+}
+
+void emit(const char *text, size_t n) {
+    if (trace_text.length + n <= MAX_TRACE_BYTES) {
+        append(&trace_text, text, n);
+    } else if (!trace_truncated) {
+        trace_truncated = 1;
+        static const char note[] = "trace-truncated\n";
+        append(&trace_text, note, sizeof note - 1);
+    }
+    if (trace_file >= 0) write_all(trace_file, text, n);
+}
+
+}  // namespace
+
+void sim_trace_reset(void) {
+    free(trace_text.text);
+    memset(&trace_text, 0, sizeof trace_text);
+    line.length = 0;
+    pending_fault.length = 0;
+    trace_truncated = 0;
+    fault_count = 0;
+    if (trace_file >= 0) {
+        if (ftruncate(trace_file, 0) != 0) { /* the file keeps its old text */ }
+        lseek(trace_file, 0, SEEK_SET);
+    }
+}
+
+void sim_trace_open_file(const char *path) {
+    trace_file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (trace_file < 0) {
+        char message[512];
+        int n = snprintf(message, sizeof message, "trace %s: cannot be written: %s\n", path,
+                         strerror(errno));
+        if (n > 0) write_all(2, message, (size_t)n < sizeof message ? (size_t)n : sizeof message - 1);
+        _exit(2);
+    }
+}
+
+void sim_trace_begin(const char *function) {
+    line.length = 0;
+    pending_fault.length = 0;
+    append(&line, function, strlen(function));
+}
+
+void sim_trace_add(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    append_v(&line, format, args);
+    va_end(args);
+}
+
+// Same escapes as the profile: \\ \" and \xHH for anything not printable.
+void sim_trace_quoted(const unsigned char *bytes, size_t length) {
+    append(&line, " \"", 2);
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = bytes[i];
+        if (c == '\\' || c == '"') {
+            char escaped[2] = {'\\', (char)c};
+            append(&line, escaped, 2);
+        } else if (c >= 0x20 && c < 0x7f) {
+            char plain = (char)c;
+            append(&line, &plain, 1);
+        } else {
+            sim_trace_add("\\x%02x", c);
+        }
+    }
+    append(&line, "\"", 1);
+}
+
+// Shortest form that reads back as the same double.
+void sim_trace_double(double value) {
+    if (isnan(value)) return sim_trace_add(" nan");
+    if (isinf(value)) return sim_trace_add(value < 0 ? " -inf" : " inf");
+    char text[64];
+    for (int digits = 1; digits <= 17; ++digits) {
+        snprintf(text, sizeof text, "%.*g", digits, value);
+        if (strtod(text, NULL) == value) break;
+    }
+    sim_trace_add(" %s", text);
+}
+
+void sim_trace_code(int code) {
+    if (code == 0)
+        sim_trace_add(" 0");
+    else
+        sim_trace_add(" 0x%08x", (unsigned)code);
+}
+
+void sim_trace_fault(const char *format, ...) {
+    ++fault_count;
+    append(&pending_fault, pending_fault.length ? "; " : " FAULT ",
+           pending_fault.length ? 2 : 7);
+    va_list args;
+    va_start(args, format);
+    append_v(&pending_fault, format, args);
+    va_end(args);
+}
+
+void sim_trace_end(void) {
+    if (pending_fault.length) append(&line, pending_fault.text, pending_fault.length);
+    append(&line, "\n", 1);
+    emit(line.text, line.length);
+    line.length = 0;
+    pending_fault.length = 0;
+}
+
+void sim_trace_raw_line(const char *text) {
+    emit(text, strlen(text));
+    emit("\n", 1);
+}
+
+long sim_trace_faults(void) { return fault_count; }
+
+SIM_API const char *sim_trace_text(void) { return trace_text.text ? trace_text.text : ""; }
+SIM_API size_t sim_trace_length(void) { return trace_text.length; }
+SIM_API long sim_fault_count(void) { return fault_count; }
