@@ -10,7 +10,9 @@ smc_key_reading make_reading(uint32_t type, uint32_t size, std::vector<uint8_t> 
 	memset(&r, 0, sizeof r);
 	r.data_type = type;
 	r.data_size = size;
-	memcpy(r.data_bytes, bytes.data(), bytes.size());
+	/* An empty vector's data() may be null, which memcpy must not get. */
+	if (!bytes.empty())
+		memcpy(r.data_bytes, bytes.data(), bytes.size());
 	return r;
 }
 
