@@ -86,8 +86,7 @@ CF_API CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void **keys, con
     if (valid) {
         for (CFIndex i = 0; i < count; ++i) {
             sim_trace_object(keys[i]);
-            sim_trace_add("=");
-            sim_trace_object(values[i]);
+            sim_trace_object_after("=", values[i]);
         }
         for (CFIndex i = 0; i < count; ++i) {
             valid &= sim_object_get(keys[i], 0, "key") != NULL;
@@ -210,7 +209,7 @@ CF_API Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex buff
         if (fits) buffer[written] = 0;
     }
     sim_trace_add(fits ? " -> true" : " -> false");
-    if (written || fits) sim_trace_quoted(o->bytes, written);
+    if (written || fits) sim_trace_quoted(" ", o->bytes, written);
     sim_trace_end();
     return fits;
 }

@@ -102,7 +102,7 @@ IO_API CFMutableDictionaryRef IOServiceMatching(const char *name) {
     sim_ensure_started();
     sim_trace_begin("IOServiceMatching");
     if (name)
-        sim_trace_quoted((const unsigned char *)name, strlen(name));
+        sim_trace_quoted(" ", (const unsigned char *)name, strlen(name));
     else
         sim_trace_add(" NULL");
     if (!name) sim_trace_fault("name is NULL");

@@ -176,17 +176,19 @@ int sim_string_equals(const sim_object *s, const char *text) {
     return s->kind == SIM_STRING && s->length == n && memcmp(s->bytes, text, n) == 0;
 }
 
-void sim_trace_object(const void *handle) {
-    if (!handle) return sim_trace_add(" NULL");
+void sim_trace_object_after(const char *prefix, const void *handle) {
+    sim_trace_add("%s", prefix);
+    if (!handle) return sim_trace_add("NULL");
     sim_object *o = decode(handle);
-    if (!o) return sim_trace_add(" foreign");
+    if (!o) return sim_trace_add("foreign");
     if (o->is_constant) {
-        sim_trace_add(" CFSTR(");
-        sim_trace_quoted(o->bytes, o->length);
+        sim_trace_quoted("CFSTR(", o->bytes, o->length);
         return sim_trace_add(")");
     }
-    sim_trace_add(" #%u", o->id);
+    sim_trace_add("#%u", o->id);
 }
+
+void sim_trace_object(const void *handle) { sim_trace_object_after(" ", handle); }
 
 extern "C" __attribute__((visibility("default"))) CFStringRef
 sim_cf_constant_string(const char *text) {

@@ -78,7 +78,7 @@ SIM_API void *sim_loader_dlopen(const char *path, int flags, const char *iokit_l
     sim_ensure_started();
     sim_trace_begin("dlopen");
     if (path)
-        sim_trace_quoted((const unsigned char *)path, strlen(path));
+        sim_trace_quoted(" ", (const unsigned char *)path, strlen(path));
     else
         sim_trace_add(" NULL");
     trace_flags(flags);
@@ -107,7 +107,7 @@ SIM_API void *sim_loader_dlsym(void *handle, const char *name) {
     sim_trace_begin("dlsym");
     trace_handle(handle);
     if (name)
-        sim_trace_quoted((const unsigned char *)name, strlen(name));
+        sim_trace_quoted(" ", (const unsigned char *)name, strlen(name));
     else
         sim_trace_add(" NULL");
     int open = 0;

@@ -164,7 +164,7 @@ int parse_number(parser *p, const field *f, uint64_t low, uint64_t limit, uint64
     for (; i < n; ++i) {
         int d = hex_digit(s[i]);
         if (d < 0 || (unsigned)d >= base) goto bad;
-        if (value > (limit - (uint64_t)d) / base) goto range;
+        if ((uint64_t)d > limit || value > (limit - (uint64_t)d) / base) goto range;
         value = value * base + (uint64_t)d;
     }
     if (value < low) goto range;

@@ -165,8 +165,11 @@ void sim_trace_reset(void);
 void sim_trace_open_file(const char *path);  // exits with status 2 on failure
 void sim_trace_begin(const char *function);
 void sim_trace_add(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void sim_trace_quoted(const unsigned char *bytes, size_t length);
+// Appends prefix, then the bytes quoted with the profile's escapes.
+void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t length);
+// An object as #ID, CFSTR("text"), NULL or foreign (not ours).
 void sim_trace_object(const void *handle);
+void sim_trace_object_after(const char *prefix, const void *handle);
 void sim_trace_double(double value);
 void sim_trace_code(int code);
 void sim_trace_fault(const char *format, ...) __attribute__((format(printf, 1, 2)));

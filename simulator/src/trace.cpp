@@ -125,8 +125,9 @@ void sim_trace_add(const char *format, ...) {
 }
 
 // Same escapes as the profile: \\ \" and \xHH for anything not printable.
-void sim_trace_quoted(const unsigned char *bytes, size_t length) {
-    append(&line, " \"", 2);
+void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t length) {
+    append(&line, prefix, strlen(prefix));
+    append(&line, "\"", 1);
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = bytes[i];
         if (c == '\\' || c == '"') {
