@@ -105,7 +105,7 @@ SIM_API CFArrayRef sim_hid_client_copy_services(CFTypeRef client) {
     size_t matched = 0;
     if (array) {
         for (size_t i = 0; i < sim_machine.service_count; ++i)
-            matched += service_matches(c, &sim_machine.services[i]);
+            matched += service_matches(c, &sim_machine.services[i]) ? 1u : 0u;
         array->items = matched ? (const void **)malloc(matched * sizeof *array->items) : NULL;
         // Each service object's one reference belongs to the array.
         for (size_t i = 0; i < sim_machine.service_count && array->count < matched; ++i) {

@@ -119,9 +119,9 @@ TEST_F(CoreFoundation, GetCStringFitsOrTruncatesWithoutTerminator) {
         std::string name(c.length, 'g');
         for (size_t i = 0; i < c.length; i += 7) name[i] = (char)(0x80 + i % 64);
         std::string text = "hid product=\"";
-        for (unsigned char ch : name) {
+        for (char ch : name) {
             char escaped[8];
-            snprintf(escaped, sizeof escaped, "\\x%02x", ch);
+            snprintf(escaped, sizeof escaped, "\\x%02x", (unsigned char)ch);
             text += escaped;
         }
         load(text + "\" temp=1\n");
