@@ -1,6 +1,7 @@
 // The simulator as a real program meets it: the environment is read before
 // main, a bad profile stops the program with status 2 before it prints,
 // and the trace file ends with the live count.
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -129,6 +130,24 @@ TEST(DefaultProfile, BuiltInTextIsTheShippedFile) {
     char error[256];
     EXPECT_EQ(0, sim_load_profile("default", shipped.data(), shipped.size(), error, sizeof error))
         << error;
+}
+
+TEST(ShippedProfiles, EveryExampleLoads) {
+    DIR *dir = opendir(PROFILES_DIR);
+    ASSERT_NE(nullptr, dir);
+    int loaded = 0;
+    while (dirent *entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() < 9 || name.substr(name.size() - 8) != ".profile") continue;
+        std::string text = read_file(std::string(PROFILES_DIR) + "/" + name);
+        char error[512];
+        EXPECT_EQ(0, sim_load_profile(name.c_str(), text.data(), text.size(), error, sizeof error))
+            << error;
+        ++loaded;
+    }
+    closedir(dir);
+    EXPECT_GE(loaded, 2);
+    sim_load_default_profile();
 }
 
 }  // namespace
