@@ -25,3 +25,22 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Reliability checks, each failing on any finding (see the scripts in tools/):
+# the suite under ASan+UBSan, valgrind on the programs, clang-tidy and
+# cppcheck, and every fuzzer for FUZZ_SECONDS (default 60) each.
+.PHONY: deps-ci asan memcheck lint fuzz
+deps-ci:
+	@tools/install-deps tools/packages tools/packages-ci
+
+asan: deps-ci
+	tools/sanitize
+
+memcheck: deps-ci
+	tools/memcheck
+
+lint: deps-ci
+	tools/lint
+
+fuzz: deps-ci
+	tools/fuzz

@@ -10,7 +10,6 @@
 #include <string.h>
 
 #include <string>
-#include <vector>
 
 #include "sensor_class.h"
 
@@ -44,18 +43,19 @@ bool occurs(const std::string &text, const std::string &word)
 	return false;
 }
 
-bool occurs_any(const std::string &text, const std::vector<std::string> &words)
+/* Each list ends with a null entry. */
+const char *const GPU[] = {"gpu", "graphics processor", nullptr};
+const char *const HOTSPOT[] = {"hotspot", "hot spot", "junction", nullptr};
+const char *const CORE[] = {"temp", "die", "proximity", nullptr};
+const char *const SOC[] = {"soc", "pmu tdie", "pmu tdev", "pmu2 tdie", "pmu2 tdev", nullptr};
+
+bool occurs_any(const std::string &text, const char *const *words)
 {
-	for (const std::string &w : words)
-		if (occurs(text, w))
+	for (; *words != nullptr; words++)
+		if (occurs(text, *words))
 			return true;
 	return false;
 }
-
-const std::vector<std::string> GPU = {"gpu", "graphics processor"};
-const std::vector<std::string> HOTSPOT = {"hotspot", "hot spot", "junction"};
-const std::vector<std::string> CORE = {"temp", "die", "proximity"};
-const std::vector<std::string> SOC = {"soc", "pmu tdie", "pmu tdev", "pmu2 tdie", "pmu2 tdev"};
 
 sensor_class model_class(const std::string &name)
 {
@@ -87,9 +87,9 @@ char *exact_copy(const std::string &s)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	const char *bytes = reinterpret_cast<const char *>(data);
-	const char *zero = static_cast<const char *>(memchr(bytes, 0, size));
-	std::string name(bytes, zero != nullptr ? static_cast<size_t>(zero - bytes) : size);
+	const std::string input(reinterpret_cast<const char *>(data), size);
+	const size_t zero = input.find('\0');
+	const std::string name = input.substr(0, zero);
 
 	char *c_name = exact_copy(name);
 	sensor_class got = classify_sensor(c_name);
@@ -97,16 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		abort();
 
 	std::string folded = folded_name(name);
-	for (const std::vector<std::string> *list : {&GPU, &HOTSPOT, &CORE, &SOC})
-		for (const std::string &word : *list)
-			if (contains(c_name, word.c_str()) != occurs(folded, word))
+	for (const char *const *list : {GPU, HOTSPOT, CORE, SOC})
+		for (const char *const *word = list; *word != nullptr; word++)
+			if (contains(c_name, *word) != occurs(folded, *word))
 				abort();
 
-	if (zero != nullptr) {
-		const char *rest = zero + 1;
-		size_t rest_size = size - name.size() - 1;
-		const char *end = static_cast<const char *>(memchr(rest, 0, rest_size));
-		std::string pattern(rest, end != nullptr ? static_cast<size_t>(end - rest) : rest_size);
+	if (zero != std::string::npos) {
+		const std::string rest = input.substr(zero + 1);
+		const std::string pattern = rest.substr(0, rest.find('\0'));
 		char *c_pattern = exact_copy(pattern);
 		/* The pattern is used as given: a capital in it never matches. */
 		if (contains(c_name, c_pattern) != occurs(folded, pattern))

@@ -70,7 +70,7 @@ const char *take_temperature(cursor *c, bool *set, bool *negative, long *hundred
 	long whole = 0;
 	for (const char *d = int_start; *d != '.'; d++)
 		whole = whole * 10 + (*d - '0');
-	*hundredths = whole * 100 + (p[0] - '0') * 10 + (p[1] - '0');
+	*hundredths = whole * 100 + static_cast<long>((p[0] - '0') * 10 + (p[1] - '0'));
 	*set = true;
 	c->p = p + 2;
 	return nullptr;
@@ -142,9 +142,9 @@ const char *take_line(const char *text, size_t size, cursor *c)
 
 const char *parse_hid_output(const char *text, size_t size, hid_report *out)
 {
-	hid_report scratch;
+	hid_report scratch{};
 	hid_report *r = out != nullptr ? out : &scratch;
-	memset(r, 0, sizeof *r);
+	*r = hid_report{};
 
 	cursor c;
 	const char *err = take_line(text, size, &c);
@@ -218,9 +218,9 @@ const char *parse_hid_output(const char *text, size_t size, hid_report *out)
 
 const char *parse_smc_output(const char *text, size_t size, smc_report *out)
 {
-	smc_report scratch;
+	smc_report scratch{};
 	smc_report *r = out != nullptr ? out : &scratch;
-	memset(r, 0, sizeof *r);
+	*r = smc_report{};
 
 	cursor c;
 	const char *err = take_line(text, size, &c);
