@@ -135,7 +135,8 @@ bool hid_service_name(hid_source *source, int index, char *name)
 	/* The conversion's result is not consulted: a name whose UTF-8 form is
 	 * too long stays as the failed conversion left it in the zeroed buffer. */
 	memset(name, 0, NAME_BUF_SIZE);
-	if (CFGetTypeID(product) == CFStringGetTypeID())
+	CFTypeID type = CFGetTypeID(product);
+	if (type == CFStringGetTypeID())
 		CFStringGetCString(static_cast<CFStringRef>(product), name, NAME_BUF_SIZE,
 		                   kCFStringEncodingUTF8);
 	CFRelease(product);
