@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test bench clean
 
 all: build
 
@@ -22,6 +22,16 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
+
+# Wall time, instructions, size and libraries of both probes against a
+# baseline program, in an optimised build of its own; prints a table.
+BENCH_BUILD ?= build-bench
+bench:
+	@tools/install-deps tools/packages bench/packages
+	@cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTHERMAL_BENCH=ON -DTHERMAL_TESTS=OFF >/dev/null
+	@cmake --build $(BENCH_BUILD) >/dev/null
+	@python3 bench/bench.py $(BENCH_BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,345 @@
+#!/usr/bin/env python3
+"""Benchmark of both probes against a baseline program, printed as a table.
+
+Usage: bench.py BUILD_DIR [--runs N] [--warmup N] [--rounds N]
+
+BUILD_DIR holds bin/{hidthermal,keythermal,baseline_hidthermal,baseline_keythermal}
+(`make bench` builds them in build-bench with -O2 -g). Measures, in one run:
+
+- wall time (hyperfine, no shell, medians), probe against its baseline on
+  the default simulated machine, a 512-service machine and a machine that
+  answers all 46 keys; as ratios, so a slow or busy machine cancels out;
+- instructions executed (callgrind): in total, in the probe's own code alone
+  (its own source files in its own executable), per visited service or key;
+- binary size and the shared libraries each executable needs.
+
+On macOS there is no simulator: run it on the real machine as described in
+bench/README.md (the profiles then do not apply and only "default" is run).
+"""
+import argparse
+import json
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+# The programs' own source: what "own code" counts.
+OWN_SOURCE_DIRS = [os.path.join(REPO, d) + os.sep for d in ("common", "hidthermal", "keythermal")]
+TARGET_RATIO = 1.05
+CXX_RUNTIMES = ("libstdc++", "libc++", "libsupc++")
+
+PROGRAMS = ("hidthermal", "keythermal")
+MACHINES = [
+    # name, profile file (None: the built-in default), programs measured on it
+    ("default", None, PROGRAMS),
+    ("services-512", os.path.join(HERE, "profiles", "services-512.profile"), ("hidthermal",)),
+    ("keys-46", os.path.join(HERE, "profiles", "keys-46.profile"), ("keythermal",)),
+]
+
+
+def fail(message):
+    print("bench: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def machine_env(profile, trace=None):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("THERMAL_SIM_")}
+    for k in ("LD_PRELOAD", "LD_DEBUG"):
+        env.pop(k, None)
+    if profile:
+        env["THERMAL_SIM_PROFILE"] = profile
+    if trace:
+        env["THERMAL_SIM_TRACE"] = trace
+    return env
+
+
+def run_line(path, profile):
+    done = subprocess.run([path], env=machine_env(profile), capture_output=True, text=True)
+    return done.returncode, done.stdout.strip()
+
+
+# ---- wall time -----------------------------------------------------------
+
+
+def hyperfine(commands, profile, runs, warmup, workdir, tag):
+    """Times each command; returns {command: [seconds, ...]}."""
+    out = os.path.join(workdir, "hyperfine-%s.json" % tag)
+    argv = ["hyperfine", "-N", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
+            "--export-json", out] + list(commands)
+    done = subprocess.run(argv, env=machine_env(profile), capture_output=True, text=True)
+    if done.returncode != 0:
+        fail("hyperfine failed: " + done.stderr.strip())
+    with open(out) as f:
+        results = json.load(f)["results"]
+    return {r["command"]: r["times"] for r in results}
+
+
+def measure_wall(bins, runs, warmup, rounds, workdir):
+    """Per machine and program: (median program s, median baseline s, samples).
+
+    Each round times the baseline and the program back to back, alternating
+    which goes first, and the samples of all rounds are pooled: drift in the
+    machine's speed then falls on both sides alike."""
+    table = []
+    for name, profile, progs in MACHINES:
+        for prog in progs:
+            pair = [bins["baseline_" + prog], bins[prog]]
+            samples = {c: [] for c in pair}
+            for r in range(rounds):
+                order = pair if r % 2 == 0 else pair[::-1]
+                got = hyperfine(order, profile, runs, warmup, workdir, "%s-%s-%d" % (name, prog, r))
+                for c in pair:
+                    samples[c] += got[c]
+            base = statistics.median(samples[pair[0]])
+            probe = statistics.median(samples[pair[1]])
+            table.append((name, prog, probe, base, len(samples[pair[1]])))
+    return table
+
+
+# ---- instructions ----------------------------------------------------------
+
+
+def callgrind(path, profile, workdir, tag):
+    out = os.path.join(workdir, "callgrind-%s.out" % tag)
+    argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "--compress-strings=no",
+            "--compress-pos=no", path]
+    done = subprocess.run(argv, env=machine_env(profile), capture_output=True, text=True)
+    if done.returncode != 0:
+        fail("callgrind failed on %s: %s" % (path, done.stderr.strip()[-500:]))
+    return parse_callgrind(out, path)
+
+
+def parse_callgrind(out, executable):
+    """Total instructions, and those executed in the executable's own code:
+    self cost of lines of the programs' source files in the executable."""
+    executable = os.path.realpath(executable)
+    total = None
+    own = 0
+    obj = file_ = function_file = None
+    skip_next = False
+    with open(out) as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if skip_next:  # the inclusive cost of a call, not self cost
+                skip_next = False
+                continue
+            if not line:
+                continue
+            if line[0].isdigit() or line[0] in "+-*":
+                if obj == executable and file_ and file_.startswith(tuple(OWN_SOURCE_DIRS)):
+                    fields = line.split()
+                    if len(fields) >= 2:
+                        own += int(fields[1])
+                continue
+            key, _, value = line.partition("=")
+            if key == "ob":
+                obj = os.path.realpath(value) if value else value
+            elif key == "fl":
+                function_file = file_ = os.path.realpath(value)
+            elif key in ("fi", "fe"):
+                file_ = os.path.realpath(value)
+            elif key == "fn":
+                file_ = function_file
+            elif key == "calls":
+                skip_next = True
+            elif line.startswith("totals:") or line.startswith("summary:"):
+                total = int(line.split()[1])
+    if total is None:
+        fail("no totals in " + out)
+    return total, own
+
+
+def visited(prog, path, profile, workdir):
+    """From the run's trace: (services visited, event copies) for hidthermal,
+    (keys asked, keys read) for keythermal."""
+    trace = os.path.join(workdir, "trace-%s-%s.txt" % (prog, os.path.basename(profile or "default")))
+    subprocess.run([path], env=machine_env(profile, trace), capture_output=True)
+    with open(trace) as f:
+        lines = f.read().splitlines()
+    if prog == "hidthermal":
+        return (sum(1 for l in lines if l.startswith("IOHIDServiceClientCopyProperty ")),
+                sum(1 for l in lines if l.startswith("IOHIDServiceClientCopyEvent ")))
+    asked, read = set(), set()
+    for l in lines:
+        if l.startswith("IOConnectCallStructMethod "):
+            message = l.split()[3]
+            asked.add(message[:8])
+            if message[84:86] == "05":
+                read.add(message[:8])
+    return len(asked), len(read)
+
+
+def measure_instructions(bins, workdir):
+    rows = []
+    for name, profile, progs in MACHINES:
+        for prog in progs:
+            total, own = callgrind(bins[prog], profile, workdir, "%s-%s" % (name, prog))
+            base, _ = callgrind(bins["baseline_" + prog], profile, workdir,
+                                "%s-baseline-%s" % (name, prog))
+            items, worked = visited(prog, bins[prog], profile, workdir)
+            rows.append(dict(machine=name, prog=prog, total=total, own=own, base=base,
+                             items=items, worked=worked))
+    return rows
+
+
+# ---- size and libraries ----------------------------------------------------
+
+
+def sizes(path):
+    done = subprocess.run(["size", path], capture_output=True, text=True)
+    text = data = bss = 0
+    if done.returncode == 0:
+        fields = done.stdout.splitlines()[1].split()
+        text, data, bss = int(fields[0]), int(fields[1]), int(fields[2])
+    return os.path.getsize(path), text, data, bss
+
+
+def libraries(path):
+    """Shared libraries the executable needs, directly or not, by file name."""
+    if platform.system() == "Darwin":
+        done = subprocess.run(["otool", "-L", path], capture_output=True, text=True)
+        return [l.split()[0] for l in done.stdout.splitlines()[1:] if l.strip()]
+    done = subprocess.run(["ldd", path], capture_output=True, text=True)
+    names = []
+    for l in done.stdout.splitlines():
+        l = l.strip()
+        if not l or l.startswith("linux-vdso"):
+            continue
+        names.append(os.path.basename(l.split()[0]))
+    return names
+
+
+def runtime_libraries(prog, path):
+    """What the loader maps during a run, the library loaded at run time included."""
+    if platform.system() == "Darwin":
+        return []
+    env = machine_env(None)
+    env["LD_DEBUG"] = "files"
+    done = subprocess.run([path], env=env, capture_output=True, text=True)
+    found = []
+    for l in done.stderr.splitlines():
+        m = re.search(r"file=(\S+) \[", l)
+        if m and os.path.basename(m.group(1)) not in found:
+            found.append(os.path.basename(m.group(1)))
+    return found
+
+
+# ---- report ----------------------------------------------------------------
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for l in f:
+                if l.startswith("model name"):
+                    return l.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or platform.machine()
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("build")
+    ap.add_argument("--runs", type=int, default=300, help="timed runs per command and round")
+    ap.add_argument("--warmup", type=int, default=30)
+    ap.add_argument("--rounds", type=int, default=4, help="alternating rounds per pair")
+    args = ap.parse_args()
+
+    for tool in ("hyperfine", "valgrind", "size"):
+        if shutil.which(tool) is None:
+            fail(tool + " is missing (make bench installs it from bench/packages)")
+    bins = {}
+    for prog in PROGRAMS:
+        for name in (prog, "baseline_" + prog):
+            path = os.path.join(os.path.abspath(args.build), "bin", name)
+            if not os.access(path, os.X_OK):
+                fail("no " + path + "; build with -DTHERMAL_BENCH=ON")
+            bins[name] = path
+
+    # A probe that does not reach the platform would be timed doing nothing.
+    for prog in PROGRAMS:
+        status, line = run_line(bins[prog], None)
+        if status != 0 or '"status":"ok"' not in line:
+            fail("%s does not read the default machine (%s): nothing to measure" % (prog, line))
+
+    workdir = tempfile.mkdtemp(prefix="thermal-bench-")
+    load_before = os.getloadavg()
+    started = time.time()
+    wall = measure_wall(bins, args.runs, args.warmup, args.rounds, workdir)
+    instructions = measure_instructions(bins, workdir)
+    load_after = os.getloadavg()
+
+    print("Machine: %s, %d cores, %s %s" % (cpu_model(), os.cpu_count() or 0, platform.system(),
+                                            platform.release()))
+    print("Date: %s   load average before/after: %.2f / %.2f   (%.0f s)"
+          % (time.strftime("%Y-%m-%d %H:%M"), load_before[0], load_after[0], time.time() - started))
+    print()
+    print("Wall time, median of %d runs each (%d rounds x %d, %d warmup), probe against its baseline"
+          % (args.rounds * args.runs, args.rounds, args.runs, args.warmup))
+    print("  %-11s %-13s %10s %10s %7s  %s" % ("program", "machine", "probe", "baseline", "ratio",
+                                               "target"))
+    verdicts = []
+    for name, prog, probe, base, n in wall:
+        ratio = probe / base
+        target = ""
+        if name == "default":
+            ok = ratio <= TARGET_RATIO
+            target = "<= %.2f %s" % (TARGET_RATIO, "met" if ok else "NOT MET")
+            verdicts.append(ok)
+        print("  %-11s %-13s %8.3f ms %7.3f ms %7.3f  %s" % (prog, name, probe * 1e3, base * 1e3,
+                                                              ratio, target))
+    print()
+    print("Instructions executed (callgrind)")
+    print("  %-11s %-13s %10s %10s %10s %9s %8s %9s" % ("program", "machine", "total", "baseline",
+                                                       "above", "own code", "visited", "own/item"))
+    for r in instructions:
+        print("  %-11s %-13s %10d %10d %10d %9d %4d %-3s %9.1f"
+              % (r["prog"], r["machine"], r["total"], r["base"], r["total"] - r["base"], r["own"],
+                 r["items"], "svc" if r["prog"] == "hidthermal" else "key",
+                 r["own"] / r["items"] if r["items"] else 0.0))
+    # What one more unit of work costs: the larger machine against the default.
+    for prog, unit in (("hidthermal", "visited service"), ("keythermal", "answered key")):
+        rows = [r for r in instructions if r["prog"] == prog]
+        small = next(r for r in rows if r["machine"] == "default")
+        large = next(r for r in rows if r["machine"] != "default")
+        key = "items" if prog == "hidthermal" else "worked"
+        extra = large[key] - small[key]
+        if extra > 0:
+            above = ((large["total"] - large["base"]) - (small["total"] - small["base"])) / extra
+            own = (large["own"] - small["own"]) / extra
+            print("  per extra %s (%s against default, %d more): %.0f in all, %.1f in own code"
+                  % (unit, large["machine"], extra, above, own))
+    print("  (above: the probe's instructions beyond its baseline's, platform calls included;"
+          " own code: lines of the probe's own sources)")
+    print()
+    print("Size and shared libraries")
+    print("  %-20s %8s %7s %6s %5s  %s" % ("executable", "file", "text", "data", "bss",
+                                           "libraries needed (ldd) / mapped in a run"))
+    cxx_free = True
+    for name in ("hidthermal", "baseline_hidthermal", "keythermal", "baseline_keythermal"):
+        path = bins[name]
+        size, text, data, bss = sizes(path)
+        needed = libraries(path)
+        mapped = runtime_libraries(name, path)
+        cxx = [l for l in needed + mapped if l.startswith(CXX_RUNTIMES)]
+        if name in PROGRAMS and cxx:
+            cxx_free = False
+        extra = [l for l in mapped if l not in needed and not l.startswith("ld-linux")]
+        print("  %-20s %8d %7d %6d %5d  %s%s" % (name, size, text, data, bss, " ".join(needed),
+                                                 (" + run time: " + " ".join(extra)) if extra else ""))
+    print()
+    print("Targets: wall ratio on the default machine %s; C++ runtime among the libraries: %s"
+          % ("met" if all(verdicts) else "NOT MET", "none" if cxx_free else "PRESENT"))
+    print("(raw hyperfine and callgrind files: %s)" % workdir)
+
+
+if __name__ == "__main__":
+    main()
