@@ -25,7 +25,6 @@ import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -81,25 +80,27 @@ def hyperfine(commands, profile, runs, warmup, workdir, tag):
     return {r["command"]: r["times"] for r in results}
 
 
-def measure_wall(bins, runs, warmup, rounds, workdir):
-    """Per machine and program: (median program s, median baseline s, samples).
+def measure_wall(bins, machines, runs, warmup, rounds, workdir):
+    """Per machine and program: (machine, program, median probe s, median
+    baseline s, ratio of each round).
 
-    Each round times the baseline and the program back to back, alternating
-    which goes first, and the samples of all rounds are pooled: drift in the
-    machine's speed then falls on both sides alike."""
+    Each round times the baseline and the probe back to back, alternating
+    which goes first, and the medians are taken over the samples of all
+    rounds: drift in the machine's speed then falls on both sides alike."""
     table = []
-    for name, profile, progs in MACHINES:
+    for name, profile, progs in machines:
         for prog in progs:
             pair = [bins["baseline_" + prog], bins[prog]]
             samples = {c: [] for c in pair}
+            round_ratios = []
             for r in range(rounds):
                 order = pair if r % 2 == 0 else pair[::-1]
                 got = hyperfine(order, profile, runs, warmup, workdir, "%s-%s-%d" % (name, prog, r))
                 for c in pair:
                     samples[c] += got[c]
-            base = statistics.median(samples[pair[0]])
-            probe = statistics.median(samples[pair[1]])
-            table.append((name, prog, probe, base, len(samples[pair[1]])))
+                round_ratios.append(statistics.median(got[pair[1]]) / statistics.median(got[pair[0]]))
+            table.append((name, prog, statistics.median(samples[pair[1]]),
+                          statistics.median(samples[pair[0]]), round_ratios))
     return table
 
 
@@ -176,9 +177,9 @@ def visited(prog, path, profile, workdir):
     return len(asked), len(read)
 
 
-def measure_instructions(bins, workdir):
+def measure_instructions(bins, machines, workdir):
     rows = []
-    for name, profile, progs in MACHINES:
+    for name, profile, progs in machines:
         for prog in progs:
             total, own = callgrind(bins[prog], profile, workdir, "%s-%s" % (name, prog))
             base, _ = callgrind(bins["baseline_" + prog], profile, workdir,
@@ -193,10 +194,13 @@ def measure_instructions(bins, workdir):
 
 
 def sizes(path):
+    """File size, and the text, data and bss sizes as `size` gives them
+    (zeros where its output is not the Berkeley format, as on macOS)."""
     done = subprocess.run(["size", path], capture_output=True, text=True)
     text = data = bss = 0
-    if done.returncode == 0:
-        fields = done.stdout.splitlines()[1].split()
+    lines = done.stdout.splitlines()
+    if done.returncode == 0 and len(lines) > 1 and lines[0].split()[:3] == ["text", "data", "bss"]:
+        fields = lines[1].split()
         text, data, bss = int(fields[0]), int(fields[1]), int(fields[2])
     return os.path.getsize(path), text, data, bss
 
@@ -253,7 +257,12 @@ def main():
     ap.add_argument("--rounds", type=int, default=4, help="alternating rounds per pair")
     args = ap.parse_args()
 
-    for tool in ("hyperfine", "valgrind", "size"):
+    # On macOS the probes read the real machine: no profiles, no simulator
+    # trace, and no valgrind for instruction counts (see bench/README.md).
+    on_mac = platform.system() == "Darwin"
+    machines = MACHINES[:1] if on_mac else MACHINES
+    counts_instructions = not on_mac
+    for tool in ("hyperfine", "size") + (() if on_mac else ("valgrind",)):
         if shutil.which(tool) is None:
             fail(tool + " is missing (make bench installs it from bench/packages)")
     bins = {}
@@ -270,11 +279,13 @@ def main():
         if status != 0 or '"status":"ok"' not in line:
             fail("%s does not read the default machine (%s): nothing to measure" % (prog, line))
 
-    workdir = tempfile.mkdtemp(prefix="thermal-bench-")
+    workdir = os.path.join(os.path.abspath(args.build), "bench-results")
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
     load_before = os.getloadavg()
     started = time.time()
-    wall = measure_wall(bins, args.runs, args.warmup, args.rounds, workdir)
-    instructions = measure_instructions(bins, workdir)
+    wall = measure_wall(bins, machines, args.runs, args.warmup, args.rounds, workdir)
+    instructions = measure_instructions(bins, machines, workdir) if counts_instructions else []
     load_after = os.getloadavg()
 
     print("Machine: %s, %d cores, %s %s" % (cpu_model(), os.cpu_count() or 0, platform.system(),
@@ -284,19 +295,35 @@ def main():
     print()
     print("Wall time, median of %d runs each (%d rounds x %d, %d warmup), probe against its baseline"
           % (args.rounds * args.runs, args.rounds, args.runs, args.warmup))
-    print("  %-11s %-13s %10s %10s %7s  %s" % ("program", "machine", "probe", "baseline", "ratio",
-                                               "target"))
+    print("  %-11s %-13s %10s %10s %7s  %-13s %s" % ("program", "machine", "probe", "baseline",
+                                                     "ratio", "rounds", "target"))
     verdicts = []
-    for name, prog, probe, base, n in wall:
+    for name, prog, probe, base, round_ratios in wall:
         ratio = probe / base
         target = ""
         if name == "default":
             ok = ratio <= TARGET_RATIO
             target = "<= %.2f %s" % (TARGET_RATIO, "met" if ok else "NOT MET")
             verdicts.append(ok)
-        print("  %-11s %-13s %8.3f ms %7.3f ms %7.3f  %s" % (prog, name, probe * 1e3, base * 1e3,
-                                                              ratio, target))
+        spread = "%.3f-%.3f" % (min(round_ratios), max(round_ratios))
+        print("  %-11s %-13s %7.3f ms %7.3f ms %7.3f  %-13s %s" % (prog, name, probe * 1e3, base * 1e3,
+                                                                   ratio, spread, target))
+    print("  (ratio: median probe / median baseline over all rounds; rounds: lowest and highest"
+          " ratio of a single round)")
     print()
+    if not counts_instructions:
+        print("Instructions: not counted here (no valgrind); see bench/README.md")
+        print()
+    else:
+        print_instructions(instructions)
+    cxx_free = print_sizes(bins)
+    print()
+    print("Targets: wall ratio on the default machine %s; C++ runtime among the libraries: %s"
+          % ("met" if all(verdicts) else "NOT MET", "none" if cxx_free else "PRESENT"))
+    print("(raw hyperfine and callgrind files: %s)" % workdir)
+
+
+def print_instructions(instructions):
     print("Instructions executed (callgrind)")
     print("  %-11s %-13s %10s %10s %10s %9s %8s %9s" % ("program", "machine", "total", "baseline",
                                                        "above", "own code", "visited", "own/item"))
@@ -320,6 +347,10 @@ def main():
     print("  (above: the probe's instructions beyond its baseline's, platform calls included;"
           " own code: lines of the probe's own sources)")
     print()
+
+
+def print_sizes(bins):
+    """Prints sizes and libraries; returns whether no probe brings a C++ runtime."""
     print("Size and shared libraries")
     print("  %-20s %8s %7s %6s %5s  %s" % ("executable", "file", "text", "data", "bss",
                                            "libraries needed (ldd) / mapped in a run"))
@@ -329,16 +360,12 @@ def main():
         size, text, data, bss = sizes(path)
         needed = libraries(path)
         mapped = runtime_libraries(name, path)
-        cxx = [l for l in needed + mapped if l.startswith(CXX_RUNTIMES)]
-        if name in PROGRAMS and cxx:
+        if name in PROGRAMS and [l for l in needed + mapped if os.path.basename(l).startswith(CXX_RUNTIMES)]:
             cxx_free = False
         extra = [l for l in mapped if l not in needed and not l.startswith("ld-linux")]
         print("  %-20s %8d %7d %6d %5d  %s%s" % (name, size, text, data, bss, " ".join(needed),
                                                  (" + run time: " + " ".join(extra)) if extra else ""))
-    print()
-    print("Targets: wall ratio on the default machine %s; C++ runtime among the libraries: %s"
-          % ("met" if all(verdicts) else "NOT MET", "none" if cxx_free else "PRESENT"))
-    print("(raw hyperfine and callgrind files: %s)" % workdir)
+    return cxx_free
 
 
 if __name__ == "__main__":
