@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <IOKit/IOKitLib.h>
+#include <mach/mach.h>
 
 #include "smc_source.h"
 

@@ -8,19 +8,17 @@
 #include <stdint.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <mach/mach.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef int kern_return_t;
-typedef unsigned int mach_port_t;
 typedef unsigned int io_object_t;
 typedef unsigned int io_service_t;
 typedef unsigned int io_connect_t;
 
 extern const mach_port_t kIOMainPortDefault;
-extern mach_port_t mach_task_self_;
 
 CFMutableDictionaryRef IOServiceMatching(const char *name);
 /* Consumes one reference to the matching dictionary, whatever the result. */
