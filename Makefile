@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test install uninstall bench clean
 
 all: build
 
@@ -22,6 +22,19 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
+
+# Both programs into $(PREFIX)/bin, the manual pages into
+# $(PREFIX)/share/man/man1, all under $(DESTDIR) if given. Off macOS this
+# refuses unless THERMAL_INSTALL_SIMULATED=1 (the programs are simulated).
+PREFIX ?= /usr/local
+install: build
+	DESTDIR='$(DESTDIR)' THERMAL_INSTALL_SIMULATED='$(THERMAL_INSTALL_SIMULATED)' \
+		cmake --install $(BUILD) --prefix '$(PREFIX)'
+
+# Removes exactly the files that the last install put in place (give it the
+# same DESTDIR).
+uninstall:
+	@DESTDIR='$(DESTDIR)' cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P docs/uninstall.cmake
 
 # Wall time, instructions, size and libraries of both probes against a
 # baseline program, in an optimised build of its own; prints a table.

@@ -1,0 +1,86 @@
+#!/bin/sh
+# launchd_plist_test.sh BIN_DIR EXAMPLES_DIR
+#
+# The launchd job is a well-formed property list of the plist structure; it
+# runs thermal-textfile.sh every 15 seconds with a PATH that finds the
+# installed probes; its install instructions put the script and the filter
+# where it runs them; and its command, run as launchd would (a bare
+# environment) with its paths moved into a scratch directory, writes the file.
+set -u
+. "$(dirname "$0")/lib.sh"
+bin=$(cd "$1" && pwd) examples=$2
+plist=$examples/local.thermal-textfile.plist
+need xmllint jq
+
+xmllint --noout --nonet "$plist" || fail "$plist is not well-formed XML"
+
+# The structure of a property list: a dict holds key and value pairs.
+cat > "$scratch/plist.dtd" <<'END'
+<!ENTITY % value "(array | dict | string | data | date | integer | real | true | false)">
+<!ELEMENT plist %value;>
+<!ATTLIST plist version CDATA #FIXED "1.0">
+<!ELEMENT array (%value;)*>
+<!ELEMENT dict (key, %value;)*>
+<!ELEMENT key (#PCDATA)>
+<!ELEMENT string (#PCDATA)>
+<!ELEMENT data (#PCDATA)>
+<!ELEMENT date (#PCDATA)>
+<!ELEMENT integer (#PCDATA)>
+<!ELEMENT real (#PCDATA)>
+<!ELEMENT true EMPTY>
+<!ELEMENT false EMPTY>
+END
+# (without the DOCTYPE line, whose DTD is on the network)
+grep -v '^<!DOCTYPE plist ' "$plist" |
+	xmllint --noout --nonet --dtdvalid "$scratch/plist.dtd" - 2> "$scratch/err" ||
+	fail "$plist is not a property list: $(cat "$scratch/err")"
+
+# value KEY [ELEMENT]: the value of KEY in the top dict.
+value() {
+	xmllint --nonet --xpath "string(/plist/dict/key[.='$1']/following-sibling::*[1]${2:+/$2})" "$plist"
+}
+element() {
+	xmllint --nonet --xpath "name(/plist/dict/key[.='$1']/following-sibling::*[1])" "$plist"
+}
+
+[ "$(value Label)" = "$(basename "$plist" .plist)" ] ||
+	fail "the Label '$(value Label)' is not the file's name"
+[ "$(element StartInterval)" = integer ] && [ "$(value StartInterval)" = 15 ] ||
+	fail "StartInterval is not the integer 15"
+[ "$(element RunAtLoad)" = true ] || fail "RunAtLoad is not true"
+
+count=$(xmllint --nonet --xpath "count(/plist/dict/key[.='ProgramArguments']/following-sibling::*[1]/string)" "$plist")
+[ "$count" = 3 ] || fail "ProgramArguments has $count strings, not 3"
+shell=$(value ProgramArguments 'string[1]')
+script=$(value ProgramArguments 'string[2]')
+prom=$(value ProgramArguments 'string[3]')
+[ "$shell" = /bin/sh ] || fail "the job runs $shell, not /bin/sh"
+[ "$(basename "$script")" = thermal-textfile.sh ] || fail "the job runs $script, not thermal-textfile.sh"
+case $prom in /*.prom) ;; *) fail "the job writes $prom, not an absolute *.prom file" ;; esac
+
+path=$(xmllint --nonet --xpath "string(/plist/dict/key[.='EnvironmentVariables']/following-sibling::dict[1]/key[.='PATH']/following-sibling::string[1])" "$plist")
+case ":$path:" in *:/usr/local/bin:*) ;; *) fail "PATH '$path' lacks /usr/local/bin, where make install puts the probes" ;; esac
+case ":$path:" in *:/usr/bin:*) ;; *) fail "PATH '$path' lacks /usr/bin, where macOS has jq" ;; esac
+
+# The instructions in the comment install what the job runs, where it runs it.
+scriptdir=$(dirname "$script")
+grep -q "install -m 755 thermal-textfile.sh $scriptdir/\$" "$plist" ||
+	fail "the instructions do not install thermal-textfile.sh into $scriptdir"
+grep -q "install -m 644 prometheus.jq $scriptdir/\$" "$plist" ||
+	fail "the instructions do not install prometheus.jq into $scriptdir"
+grep -q "install -d .*$(dirname "$prom")" "$plist" ||
+	fail "the instructions do not make $(dirname "$prom")"
+grep -q "install -m 644 $(basename "$plist") /Library/LaunchDaemons/\$" "$plist" ||
+	fail "the instructions do not install the job into /Library/LaunchDaemons"
+
+# The job's command in a bare environment, its paths under $root, the
+# probes first on its PATH (as make install would put them in /usr/local/bin).
+root=$scratch/root
+mkdir -p "$root$scriptdir" "$root$(dirname "$prom")"
+cp "$examples/thermal-textfile.sh" "$examples/prometheus.jq" "$root$scriptdir/"
+env -i PATH="$bin:$path" "$shell" "$root$script" "$root$prom" 2> "$scratch/err" ||
+	fail "the job's command failed: $(cat "$scratch/err")"
+grep -q '^hidthermal_ok{status="[a-z_]*"} [01]$' "$root$prom" &&
+	grep -q '^keythermal_ok{status="[a-z_]*"} [01]$' "$root$prom" ||
+	fail "the job wrote no status of both probes to $prom"
+finish

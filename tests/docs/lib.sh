@@ -1,0 +1,49 @@
+# Helpers for the shell tests of this folder, sourced by each of them.
+# A test calls fail for each fault it finds and ends with finish.
+
+failures=0
+fail() {
+	echo "FAIL: $*" >&2
+	failures=$((failures + 1))
+}
+finish() {
+	if [ "$failures" -ne 0 ]; then
+		echo "$failures check(s) failed" >&2
+		exit 1
+	fi
+	echo "all checks passed"
+}
+need() {
+	for tool in "$@"; do
+		command -v "$tool" >/dev/null 2>&1 ||
+			{ echo "FAIL: $tool is not installed (tools/install-deps installs it)" >&2; exit 1; }
+	done
+}
+
+# A scratch directory, removed on exit.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/thermal-docs.XXXXXX")
+cleanup() { rm -rf "$scratch"; }
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
+
+# The report lines of every status token, with fixed values where a
+# temperature is read: the fixed inputs of the example tests.
+HID_SAMPLES='{"gpu_core_c":52.50,"gpu_hotspot_c":60.00,"soc_c":41.25,"gpu_sensors":3,"soc_sensors":2,"status":"ok"}
+{"gpu_core_c":null,"gpu_hotspot_c":null,"soc_c":-0.00,"gpu_sensors":0,"soc_sensors":1,"status":"ok"}
+{"gpu_core_c":null,"gpu_hotspot_c":115.00,"soc_c":null,"gpu_sensors":1,"soc_sensors":0,"status":"ok"}
+{"gpu_core_c":null,"gpu_hotspot_c":null,"soc_c":null,"gpu_sensors":0,"soc_sensors":0,"status":"iokit_unavailable"}
+{"gpu_core_c":null,"gpu_hotspot_c":null,"soc_c":null,"gpu_sensors":0,"soc_sensors":0,"status":"iohid_symbols_unavailable"}
+{"gpu_core_c":null,"gpu_hotspot_c":null,"soc_c":null,"gpu_sensors":0,"soc_sensors":0,"status":"iohid_client_unavailable"}
+{"gpu_core_c":null,"gpu_hotspot_c":null,"soc_c":null,"gpu_sensors":0,"soc_sensors":0,"status":"matching_failed"}
+{"gpu_core_c":null,"gpu_hotspot_c":null,"soc_c":null,"gpu_sensors":0,"soc_sensors":0,"status":"sensors_unavailable"}
+{"gpu_core_c":null,"gpu_hotspot_c":null,"soc_c":null,"gpu_sensors":0,"soc_sensors":0,"status":"no_readable_gpu_or_soc_sensor"}'
+SMC_SAMPLES='{"status":"ok","gpu_smc_c":55.25,"gpu_sensor_count":3}
+{"status":"ok","gpu_smc_c":10.00,"gpu_sensor_count":46}
+{"status":"apple_smc_unavailable","gpu_smc_c":null,"gpu_sensor_count":0}
+{"status":"apple_smc_access_unavailable","gpu_smc_c":null,"gpu_sensor_count":0}
+{"status":"gpu_smc_not_exposed","gpu_smc_c":null,"gpu_sensor_count":0}'
+
+# tokens HEADER: the status tokens a program defines, one per line, sorted.
+tokens() {
+	sed -n 's/.*_STATUS_[A-Z_]*\[\] = "\([a-z_]*\)";.*/\1/p' "$1" | sort
+}

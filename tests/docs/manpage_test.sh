@@ -1,0 +1,47 @@
+#!/bin/sh
+# manpage_test.sh PAGE hid|smc CHECK_OUTPUT STATUS_HEADER [KEY_TABLE]
+#
+# The manual page passes mandoc's lint, and its example lines are real: each
+# is a line the program can print (by the project's output checker), and
+# together they show every status token the program defines. With KEY_TABLE,
+# the key list on the page is the program's table, in order.
+set -u
+. "$(dirname "$0")/lib.sh"
+page=$1 kind=$2 check_output=$3 header=$4 keys=${5:-}
+need mandoc
+
+# Every message at style level or worse is a fault, except the look-ups of
+# referenced pages, which depend on the pages installed on this machine.
+mandoc -T lint -W style "$page" > "$scratch/lint" 2>&1
+grep -v -e 'referenced manual not found' -e 'mandoc.db' "$scratch/lint" > "$scratch/faults"
+if [ -s "$scratch/faults" ]; then
+	fail "mandoc -T lint finds faults in $page:"
+	cat "$scratch/faults" >&2
+fi
+mandoc -T utf8 "$page" > "$scratch/rendered" 2>&1 || fail "mandoc cannot render $page"
+
+# The example report lines: the lines of the source that are one JSON object.
+grep '^{".*}$' "$page" > "$scratch/examples"
+: > "$scratch/shown"
+while IFS= read -r line; do
+	printf '%s\n' "$line" > "$scratch/line"
+	"$check_output" "$kind" < "$scratch/line" 2> "$scratch/why" ||
+		fail "example line rejected ($(cat "$scratch/why")): $line"
+	printf '%s\n' "$line" | sed -n 's/.*"status":"\([a-z_]*\)".*/\1/p' >> "$scratch/shown"
+done < "$scratch/examples"
+sort -u "$scratch/shown" > "$scratch/shown.sorted"
+tokens "$header" > "$scratch/defined"
+[ -s "$scratch/defined" ] || fail "no status token found in $header"
+if ! cmp -s "$scratch/defined" "$scratch/shown.sorted"; then
+	fail "the example lines do not show exactly the program's status tokens (< defined, > shown):"
+	diff "$scratch/defined" "$scratch/shown.sorted" >&2
+fi
+
+if [ -n "$keys" ]; then
+	sed -n '/gpu_smc_keys\[/,/};/p' "$keys" | grep -o '"[A-Za-z0-9]\{4\}"' | tr -d '"' > "$scratch/table"
+	grep -E '^(T[A-Za-z0-9]{3} )*T[A-Za-z0-9]{3}$' "$page" | tr ' ' '\n' > "$scratch/listed"
+	[ "$(wc -l < "$scratch/table")" -gt 0 ] || fail "no key found in $keys"
+	cmp -s "$scratch/table" "$scratch/listed" ||
+		fail "the keys on the page are not the key table of $keys, in order"
+fi
+finish
