@@ -1,0 +1,32 @@
+#!/bin/sh
+# readme_test.sh SOURCE_DIR CHECK_OUTPUT
+#
+# README.md stays true: its example report lines are lines the programs can
+# print, its "why is my reading null?" table has a row for every status
+# token of both programs, and its relative links lead to files that exist.
+set -u
+. "$(dirname "$0")/lib.sh"
+src=$1 check_output=$2
+readme=$src/README.md
+
+grep '^    {".*}$' "$readme" | sed 's/^    //' > "$scratch/examples"
+[ -s "$scratch/examples" ] || fail "README.md shows no report line"
+while IFS= read -r line; do
+	case $line in '{"gpu_core_c"'*) kind=hid ;; *) kind=smc ;; esac
+	printf '%s\n' "$line" | "$check_output" "$kind" 2> "$scratch/why" ||
+		fail "README.md example line rejected ($(cat "$scratch/why")): $line"
+done < "$scratch/examples"
+
+# The rows of the table under the heading "Why is my reading null?".
+sed -n '/^## Why is my reading null?/,/^## /p' "$readme" | grep '^| `' > "$scratch/rows"
+for token in $(tokens "$src/hidthermal/hid_status.h") $(tokens "$src/keythermal/smc_status.h"); do
+	[ "$token" = ok ] && continue
+	grep -q "^| \`$token\` |" "$scratch/rows" || fail "the null-reading table has no row for $token"
+done
+
+grep -o '](\([^)#:]*\))' "$readme" | sed 's/^](//; s/)$//' | sort -u > "$scratch/links"
+[ -s "$scratch/links" ] || fail "README.md has no relative link"
+while IFS= read -r link; do
+	[ -e "$src/$link" ] || fail "README.md links to $link, which does not exist"
+done < "$scratch/links"
+finish
