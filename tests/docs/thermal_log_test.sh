@@ -39,8 +39,7 @@ while IFS= read -r record; do
 	time=$(printf '%s\n' "$record" | sed -n 's/^{"time":"\([^"]*\)",.*/\1/p')
 	printf '%s\n' "$time" | grep -Eq '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$' ||
 		fail "record $n has no UTC time first: $record"
-	{ [ "$start" \< "$time" ] || [ "$start" = "$time" ]; } &&
-		{ [ "$time" \< "$end" ] || [ "$time" = "$end" ]; } ||
+	awk -v s="$start" -v t="$time" -v e="$end" 'BEGIN { exit !(s <= t && t <= e) }' ||
 		fail "record $n has time $time, outside the run ($start to $end)"
 	printed=$(sed -n "${round}p" "$scratch/$probe.printed")
 	want="{\"time\":\"$time\",\"probe\":\"$probe\",${printed#\{}"
