@@ -11,65 +11,19 @@
 
 #include <string>
 
+#include "models.h"
 #include "sensor_class.h"
 
 namespace {
 
-/* The name as the classifier sees it: at most 255 bytes, ASCII capitals
- * made small, every other byte as it is. */
-std::string folded_name(const std::string &name)
+sensor_class program_class(model::name_class c)
 {
-	std::string out;
-	for (size_t i = 0; i < name.size() && i < 255; i++) {
-		unsigned char b = static_cast<unsigned char>(name[i]);
-		if (b >= 'A' && b <= 'Z')
-			b = static_cast<unsigned char>(b - 'A' + 'a');
-		out.push_back(static_cast<char>(b));
+	switch (c) {
+	case model::GPU_CORE: return SENSOR_GPU_CORE;
+	case model::GPU_HOTSPOT: return SENSOR_GPU_HOTSPOT;
+	case model::SOC: return SENSOR_SOC;
+	case model::NONE: break;
 	}
-	return out;
-}
-
-/* Does word occur at some position of text? Every position is tried. */
-bool occurs(const std::string &text, const std::string &word)
-{
-	for (size_t start = 0; start + word.size() <= text.size(); start++) {
-		bool all_equal = true;
-		for (size_t k = 0; k < word.size(); k++)
-			if (text[start + k] != word[k])
-				all_equal = false;
-		if (all_equal)
-			return true;
-	}
-	return false;
-}
-
-/* Each list ends with a null entry. */
-const char *const GPU[] = {"gpu", "graphics processor", nullptr};
-const char *const HOTSPOT[] = {"hotspot", "hot spot", "junction", nullptr};
-const char *const CORE[] = {"temp", "die", "proximity", nullptr};
-const char *const SOC[] = {"soc", "pmu tdie", "pmu tdev", "pmu2 tdie", "pmu2 tdev", nullptr};
-
-bool occurs_any(const std::string &text, const char *const *words)
-{
-	for (; *words != nullptr; words++)
-		if (occurs(text, *words))
-			return true;
-	return false;
-}
-
-sensor_class model_class(const std::string &name)
-{
-	std::string s = folded_name(name);
-	bool gpu = occurs_any(s, GPU);
-	bool hotspot = occurs_any(s, HOTSPOT);
-	bool core = occurs_any(s, CORE);
-	bool soc = occurs_any(s, SOC);
-	if (gpu && hotspot)
-		return SENSOR_GPU_HOTSPOT;
-	if (gpu && core)
-		return SENSOR_GPU_CORE;
-	if (soc)
-		return SENSOR_SOC;
 	return SENSOR_NONE;
 }
 
@@ -78,6 +32,8 @@ sensor_class model_class(const std::string &name)
 char *exact_copy(const std::string &s)
 {
 	char *p = static_cast<char *>(malloc(s.size() + 1));
+	if (p == nullptr)
+		abort();
 	memcpy(p, s.data(), s.size());
 	p[s.size()] = '\0';
 	return p;
@@ -92,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	const std::string name = input.substr(0, zero);
 
 	char *c_name = exact_copy(name);
-	sensor_class got = classify_sensor(c_name);
-	if (got != model_class(name))
+	if (classify_sensor(c_name) != program_class(model::classify(name)))
 		abort();
 
-	std::string folded = folded_name(name);
-	for (const char *const *list : {GPU, HOTSPOT, CORE, SOC})
+	const std::string folded = model::folded_name(name);
+	for (const char *const *list :
+	     {model::GPU_WORDS, model::HOTSPOT_WORDS, model::CORE_WORDS, model::SOC_WORDS})
 		for (const char *const *word = list; *word != nullptr; word++)
-			if (contains(c_name, *word) != occurs(folded, *word))
+			if (contains(c_name, *word) != model::occurs(folded, *word))
 				abort();
 
 	if (zero != std::string::npos) {
@@ -107,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		const std::string pattern = rest.substr(0, rest.find('\0'));
 		char *c_pattern = exact_copy(pattern);
 		/* The pattern is used as given: a capital in it never matches. */
-		if (contains(c_name, c_pattern) != occurs(folded, pattern))
+		if (contains(c_name, c_pattern) != model::occurs(folded, pattern))
 			abort();
 		free(c_pattern);
 	}
