@@ -193,16 +193,20 @@ def measure_instructions(bins, machines, workdir):
 # ---- size and libraries ----------------------------------------------------
 
 
-def sizes(path):
-    """File size, and the text, data and bss sizes as `size` gives them
-    (zeros where its output is not the Berkeley format, as on macOS)."""
+def sizes(path, workdir):
+    """Size of the file stripped of symbols and debug information, and the
+    text, data and bss sizes as `size` gives them (zeros where its output
+    is not the Berkeley format, as on macOS)."""
+    stripped = os.path.join(workdir, os.path.basename(path) + ".stripped")
+    done = subprocess.run(["strip", "-o", stripped, path], capture_output=True)
+    file_size = os.path.getsize(stripped) if done.returncode == 0 else 0
     done = subprocess.run(["size", path], capture_output=True, text=True)
     text = data = bss = 0
     lines = done.stdout.splitlines()
     if done.returncode == 0 and len(lines) > 1 and lines[0].split()[:3] == ["text", "data", "bss"]:
         fields = lines[1].split()
         text, data, bss = int(fields[0]), int(fields[1]), int(fields[2])
-    return os.path.getsize(path), text, data, bss
+    return file_size, text, data, bss
 
 
 def libraries(path):
@@ -252,9 +256,9 @@ def cpu_model():
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("build")
-    ap.add_argument("--runs", type=int, default=300, help="timed runs per command and round")
-    ap.add_argument("--warmup", type=int, default=30)
-    ap.add_argument("--rounds", type=int, default=4, help="alternating rounds per pair")
+    ap.add_argument("--runs", type=int, default=100, help="timed runs per command and round")
+    ap.add_argument("--warmup", type=int, default=10)
+    ap.add_argument("--rounds", type=int, default=10, help="alternating rounds per pair")
     args = ap.parse_args()
 
     # On macOS the probes read the real machine: no profiles, no simulator
@@ -316,7 +320,7 @@ def main():
         print()
     else:
         print_instructions(instructions)
-    cxx_free = print_sizes(bins)
+    cxx_free = print_sizes(bins, workdir)
     print()
     print("Targets: wall ratio on the default machine %s; C++ runtime among the libraries: %s"
           % ("met" if all(verdicts) else "NOT MET", "none" if cxx_free else "PRESENT"))
@@ -349,15 +353,15 @@ def print_instructions(instructions):
     print()
 
 
-def print_sizes(bins):
+def print_sizes(bins, workdir):
     """Prints sizes and libraries; returns whether no probe brings a C++ runtime."""
     print("Size and shared libraries")
-    print("  %-20s %8s %7s %6s %5s  %s" % ("executable", "file", "text", "data", "bss",
+    print("  %-20s %8s %7s %6s %5s  %s" % ("executable", "stripped", "text", "data", "bss",
                                            "libraries needed (ldd) / mapped in a run"))
     cxx_free = True
     for name in ("hidthermal", "baseline_hidthermal", "keythermal", "baseline_keythermal"):
         path = bins[name]
-        size, text, data, bss = sizes(path)
+        size, text, data, bss = sizes(path, workdir)
         needed = libraries(path)
         mapped = runtime_libraries(name, path)
         if name in PROGRAMS and [l for l in needed + mapped if os.path.basename(l).startswith(CXX_RUNTIMES)]:
