@@ -98,7 +98,7 @@ SIM_API CFArrayRef sim_hid_client_copy_services(CFTypeRef client) {
         return NULL;
     }
     const void *handle = NULL;
-    sim_object client_copy;
+    sim_object client_copy = sim_object();
     if (c) client_copy = *c;  // creating objects below may move the ledger
     c = c ? &client_copy : NULL;
     sim_object *array = c ? sim_object_new(SIM_ARRAY, &handle) : NULL;

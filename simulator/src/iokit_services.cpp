@@ -234,7 +234,7 @@ IO_API kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint32_t 
     int injected = sim_fallible(SIM_FALLIBLE_PLAIN, NULL);
     if (injected) {
         result = IO_RETURN_ERROR;
-    } else if (!valid) {
+    } else if (!valid) {  // NOLINT(bugprone-branch-clone): checked before the selector
         result = IO_RETURN_BAD_ARGUMENT;
     } else if (selector != SMC_METHOD) {
         result = IO_RETURN_UNSUPPORTED;

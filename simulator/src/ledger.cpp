@@ -92,7 +92,7 @@ sim_object *sim_object_new(int kind, const void **handle) {
         object_capacity = wanted;
     }
     sim_object *o = &objects[object_count++];
-    memset(o, 0, sizeof *o);
+    *o = sim_object();
     o->kind = kind;
     o->refs = 1;
     o->id = (unsigned)object_count;
@@ -103,7 +103,8 @@ sim_object *sim_object_new(int kind, const void **handle) {
 
 const void *sim_object_handle(const sim_object *o) {
     uintptr_t base = o->is_constant ? CONSTANT_BASE : OBJECT_BASE;
-    return (const void *)(base + (uintptr_t)o->id * HANDLE_STEP);
+    // A handle is a number dressed as a pointer; nothing dereferences it.
+    return (const void *)(base + (uintptr_t)o->id * HANDLE_STEP);  // NOLINT(performance-no-int-to-ptr)
 }
 
 sim_object *sim_object_get(const void *handle, int wanted_kind, const char *role) {
@@ -194,7 +195,7 @@ extern "C" __attribute__((visibility("default"))) CFStringRef
 sim_cf_constant_string(const char *text) {
     size_t n = text ? strlen(text) : 0;
     for (unsigned i = 0; i < constant_count; ++i)
-        if (constants[i].length == n && memcmp(constants[i].bytes, text, n) == 0)
+        if (constants[i].length == n && (n == 0 || memcmp(constants[i].bytes, text, n) == 0))
             return (CFStringRef)sim_object_handle(&constants[i]);
     if (!constants) constants = (sim_object *)calloc(MAX_CONSTANTS, sizeof *constants);
     unsigned char *copy = (unsigned char *)malloc(n + 1);

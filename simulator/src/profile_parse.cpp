@@ -186,7 +186,7 @@ int parse_temperature(parser *p, const field *f, sim_hid_service *service) {
     }
     if (value_is(f, "nan")) return service->temperature = NAN, 1;
     if (value_is(f, "inf")) return service->temperature = INFINITY, 1;
-    if (value_is(f, "-inf")) return service->temperature = -INFINITY, 1;
+    if (value_is(f, "-inf")) return service->temperature = -HUGE_VAL, 1;
     // -?digits[.digits][e[+-]digits]
     const unsigned char *s = f->value;
     size_t n = f->value_length, i = 0, digits = 0;
@@ -271,8 +271,7 @@ int parse_hid(parser *p) {
     const field *temp = find(p, "temp");
     if (!product) return fail(p, "hid needs product=");
     if (!temp) return fail(p, "hid needs temp=");
-    sim_hid_service service;
-    memset(&service, 0, sizeof service);
+    sim_hid_service service = sim_hid_service();
     service.page = 0xff00;
     service.usage = 5;
     uint64_t number = 0, repeat = 1;

@@ -65,7 +65,7 @@ struct sim_profile {
 };
 
 #define SIM_MAX_SERVICES 100000
-#define SIM_MAX_PROFILE_BYTES (16u * 1024u * 1024u)
+#define SIM_MAX_PROFILE_BYTES 16777216u  // 16 MiB
 
 // Parses `text`; on error writes "profile NAME:LINE: what" into `error` and
 // returns nonzero, leaving `out` empty.
@@ -174,7 +174,7 @@ void sim_trace_double(double value);
 void sim_trace_code(int code);
 void sim_trace_fault(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void sim_trace_end(void);
-void sim_trace_raw_line(const char *line);
+void sim_trace_raw_line(const char *text);
 long sim_trace_faults(void);
 
 void sim_ensure_started(void);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const size_t MAX_TRACE_BYTES = 16u * 1024u * 1024u;
+const size_t MAX_TRACE_BYTES = (size_t)16 * 1024 * 1024;
 
 struct buffer {
     char *text;
