@@ -223,7 +223,16 @@ IO_API kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint32_t 
     const unsigned char *message = (const unsigned char *)input;
     size_t shown = input_size < MESSAGE_SIZE ? input_size : MESSAGE_SIZE;
     if (!message) sim_trace_add("NULL");
-    for (size_t i = 0; message && i < shown; ++i) sim_trace_add("%02x", message[i]);
+    if (message) {
+        static const char digits[] = "0123456789abcdef";
+        char hex[2 * MESSAGE_SIZE + 1];
+        for (size_t i = 0; i < shown; ++i) {
+            hex[2 * i] = digits[message[i] >> 4];
+            hex[2 * i + 1] = digits[message[i] & 15];
+        }
+        hex[2 * shown] = 0;
+        sim_trace_add("%s", hex);
+    }
     sim_trace_add(" %zu", input_size);
     if (output_size)
         sim_trace_add(" %zu", *output_size);

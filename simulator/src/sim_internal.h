@@ -162,6 +162,8 @@ uint64_t sim_fallible_calls(void);
 // ---- trace -----------------------------------------------------------------
 
 void sim_trace_reset(void);
+// From now on keep the trace text in memory for sim_trace_text (in-process use).
+void sim_trace_keep_text(void);
 void sim_trace_open_file(const char *path);  // exits with status 2 on failure
 void sim_trace_begin(const char *function);
 void sim_trace_add(const char *format, ...) __attribute__((format(printf, 1, 2)));

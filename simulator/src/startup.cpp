@@ -84,6 +84,10 @@ void finish_run(void) {
 
 }  // namespace
 
+static int load_profile(const char *name, const char *text, size_t length, char *error,
+                        size_t error_size);
+static void load_default_profile(void);
+
 // Runs before the program's main: the program sees the profile's machine
 // from its first call, and a bad profile stops it before it prints.
 void sim_ensure_started(void) {
@@ -93,13 +97,13 @@ void sim_ensure_started(void) {
     if (trace_path && *trace_path) sim_trace_open_file(trace_path);
     const char *profile_path = getenv("THERMAL_SIM_PROFILE");
     if (!profile_path || !*profile_path) {
-        sim_load_default_profile();
+        load_default_profile();
         return;
     }
     size_t length = 0;
     unsigned char *text = read_profile_file(profile_path, &length);
     char error[512];
-    int status = sim_load_profile(profile_path, (const char *)text, length, error, sizeof error);
+    int status = load_profile(profile_path, (const char *)text, length, error, sizeof error);
     free(text);
     if (status != 0) {
         write_error(error);
@@ -111,8 +115,22 @@ void sim_ensure_started(void) {
 __attribute__((constructor)) static void start_simulator(void) { sim_ensure_started(); }
 __attribute__((destructor)) static void end_simulator(void) { finish_run(); }
 
+// A program run keeps no trace text in memory: nothing in it would read it.
+// The in-process API is how tests and fuzzers read it, so loading a machine
+// through it keeps the text from then on.
 SIM_API int sim_load_profile(const char *name, const char *text, size_t length, char *error,
                              size_t error_size) {
+    sim_trace_keep_text();
+    return load_profile(name, text, length, error, error_size);
+}
+
+SIM_API void sim_load_default_profile(void) {
+    sim_trace_keep_text();
+    load_default_profile();
+}
+
+static int load_profile(const char *name, const char *text, size_t length, char *error,
+                        size_t error_size) {
     started = 1;
     reset_run();
     sim_profile_free(&sim_machine);
@@ -133,9 +151,9 @@ SIM_API int sim_load_profile(const char *name, const char *text, size_t length, 
     return 0;
 }
 
-SIM_API void sim_load_default_profile(void) {
+static void load_default_profile(void) {
     char error[512];
-    if (sim_load_profile("(built-in default)", sim_default_profile_bytes,
+    if (load_profile("(built-in default)", sim_default_profile_bytes,
                          sim_default_profile_size, error, sizeof error) != 0) {
         write_error(error);
         write_error("\n");

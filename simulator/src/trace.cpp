@@ -25,6 +25,8 @@ buffer trace_text;  // whole trace since the last reset
 buffer line;        // line being built
 buffer pending_fault;
 int trace_file = -1;
+int keep_text;    // someone in the process reads the text: sim_trace_text
+int line_wanted;  // the line being built goes to the text or the file
 int trace_truncated;
 long fault_count;
 
@@ -75,7 +77,9 @@ void write_all(int fd, const char *text, size_t n) {
 }
 
 void emit(const char *text, size_t n) {
-    if (trace_text.length + n <= MAX_TRACE_BYTES) {
+    if (!keep_text) {
+        // nothing to keep
+    } else if (trace_text.length + n <= MAX_TRACE_BYTES) {
         append(&trace_text, text, n);
     } else if (!trace_truncated) {
         trace_truncated = 1;
@@ -111,13 +115,20 @@ void sim_trace_open_file(const char *path) {
     }
 }
 
+void sim_trace_keep_text(void) { keep_text = 1; }
+
+// A line nobody will see is not formatted: the trace is the simulator's
+// most expensive part, and a program run without a trace file reads none.
 void sim_trace_begin(const char *function) {
     line.length = 0;
     pending_fault.length = 0;
+    line_wanted = keep_text || trace_file >= 0;
+    if (!line_wanted) return;
     append(&line, function, strlen(function));
 }
 
 void sim_trace_add(const char *format, ...) {
+    if (!line_wanted) return;
     va_list args;
     va_start(args, format);
     append_v(&line, format, args);
@@ -126,6 +137,7 @@ void sim_trace_add(const char *format, ...) {
 
 // Same escapes as the profile: \\ \" and \xHH for anything not printable.
 void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t length) {
+    if (!line_wanted) return;
     append(&line, prefix, strlen(prefix));
     append(&line, "\"", 1);
     for (size_t i = 0; i < length; ++i) {
@@ -145,6 +157,7 @@ void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t len
 
 // Shortest form that reads back as the same double.
 void sim_trace_double(double value) {
+    if (!line_wanted) return;
     if (isnan(value)) return sim_trace_add(" nan");
     if (isinf(value)) return sim_trace_add(value < 0 ? " -inf" : " inf");
     char text[64];
@@ -156,6 +169,7 @@ void sim_trace_double(double value) {
 }
 
 void sim_trace_code(int code) {
+    if (!line_wanted) return;
     if (code == 0)
         sim_trace_add(" 0");
     else
@@ -164,6 +178,7 @@ void sim_trace_code(int code) {
 
 void sim_trace_fault(const char *format, ...) {
     ++fault_count;
+    if (!line_wanted) return;
     append(&pending_fault, pending_fault.length ? "; " : " FAULT ",
            pending_fault.length ? 2 : 7);
     va_list args;
@@ -173,6 +188,7 @@ void sim_trace_fault(const char *format, ...) {
 }
 
 void sim_trace_end(void) {
+    if (!line_wanted) return;
     if (pending_fault.length) append(&line, pending_fault.text, pending_fault.length);
     append(&line, "\n", 1);
     emit(line.text, line.length);
