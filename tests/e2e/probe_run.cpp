@@ -1,36 +1,9 @@
 #include "probe_run.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-static bool write_file(const std::string &path, const std::string &text)
-{
-	FILE *f = fopen(path.c_str(), "wb");
-	if (f == nullptr)
-		return false;
-	bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-	return fclose(f) == 0 && ok;
-}
-
-static std::string read_file(const std::string &path)
-{
-	std::string text;
-	FILE *f = fopen(path.c_str(), "rb");
-	if (f == nullptr)
-		return text;
-	char buf[65536];
-	size_t n;
-	while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-		text.append(buf, n);
-	fclose(f);
-	return text;
-}
+#include "run_program.h"
 
 static std::vector<std::string> split_lines(const std::string &text)
 {
@@ -59,51 +32,26 @@ probe_run run_probe(const char *program, const char *profile)
 	std::string dir = dir_template;
 	std::string profile_path = dir + "/machine.profile";
 	std::string trace_path = dir + "/trace";
-	std::string out_path = dir + "/stdout";
-	std::string err_path = dir + "/stderr";
-	if (profile != nullptr && !write_file(profile_path, profile)) {
-		run.setup_error = "cannot write the profile";
-		return run;
-	}
-
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
-	                                 O_WRONLY | O_CREAT | O_TRUNC, 0600);
-	posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
-	                                 O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
-	std::string profile_env = "THERMAL_SIM_PROFILE=" + profile_path;
-	std::string trace_env = "THERMAL_SIM_TRACE=" + trace_path;
-	char *argv[] = {const_cast<char *>(program), nullptr};
-	char *envp[] = {&trace_env[0], &profile_env[0], nullptr};
-	if (profile == nullptr)
-		envp[1] = nullptr;
-	pid_t pid;
-	int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp);
-	posix_spawn_file_actions_destroy(&actions);
-	if (spawned != 0) {
-		run.setup_error = std::string("cannot start ") + program + ": " + strerror(spawned);
-	} else {
-		int wait_status = 0;
-		if (waitpid(pid, &wait_status, 0) != pid) {
-			run.setup_error = "waitpid failed";
-		} else if (WIFEXITED(wait_status)) {
-			run.exited = true;
-			run.status = WEXITSTATUS(wait_status);
-		} else if (WIFSIGNALED(wait_status)) {
-			run.status = 128 + WTERMSIG(wait_status);
+	std::vector<std::string> environment = {"THERMAL_SIM_TRACE=" + trace_path};
+	if (profile != nullptr) {
+		if (!write_file(profile_path, profile)) {
+			run.setup_error = "cannot write the profile";
+			rmdir(dir.c_str());
+			return run;
 		}
-		run.out = read_file(out_path);
-		run.err = read_file(err_path);
-		run.trace = split_lines(read_file(trace_path));
+		environment.push_back("THERMAL_SIM_PROFILE=" + profile_path);
 	}
+
+	program_result result = run_program(program, environment, dir);
+	run.exited = result.exited;
+	run.status = result.status;
+	run.out = result.out;
+	run.err = result.err;
+	run.setup_error = result.setup_error;
+	run.trace = split_lines(read_file(trace_path));
 
 	unlink(profile_path.c_str());
 	unlink(trace_path.c_str());
-	unlink(out_path.c_str());
-	unlink(err_path.c_str());
 	rmdir(dir.c_str());
 	return run;
 }

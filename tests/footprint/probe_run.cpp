@@ -1,16 +1,11 @@
 #include "probe_run.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <ftw.h>
 #include <stdio.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 
 extern char **environ;
@@ -55,16 +50,8 @@ const std::string &scratch_dir()
 std::string write_scratch_file(const std::string &name, const std::string &text)
 {
 	std::string path = scratch_dir() + "/" + name;
-	std::ofstream(path, std::ios::binary) << text;
+	write_file(path, text);
 	return path;
-}
-
-std::string read_file(const std::string &path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::ostringstream text;
-	text << file.rdbuf();
-	return text.str();
 }
 
 static bool steers_the_run(const char *entry)
@@ -79,48 +66,14 @@ static bool steers_the_run(const char *entry)
 
 probe_result run_probe(const std::string &program, const std::vector<std::string> &settings)
 {
-	static unsigned runs;
-	std::string stem = scratch_dir() + "/run" + std::to_string(++runs);
-	std::string out_path = stem + ".out", err_path = stem + ".err";
-
 	std::vector<std::string> environment;
 	for (char **entry = environ; *entry != nullptr; entry++)
 		if (!steers_the_run(*entry))
 			environment.push_back(*entry);
 	environment.insert(environment.end(), settings.begin(), settings.end());
-	std::vector<char *> envp;
-	for (std::string &entry : environment)
-		envp.push_back(&entry[0]);
-	envp.push_back(nullptr);
 
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-	                                 0644);
-	posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-	                                 0644);
-	std::string program_copy = program;
-	char *argv[] = {&program_copy[0], nullptr};
-	pid_t pid;
-	probe_result result;
-	int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-	posix_spawn_file_actions_destroy(&actions);
-	if (spawned != 0) {
-		result.err = "cannot start " + program + ": " + strerror(spawned);
-		return result;
-	}
-	int wait_status = 0;
-	while (waitpid(pid, &wait_status, 0) < 0) {
-		if (errno != EINTR) {
-			result.err = "cannot wait for " + program + ": " + strerror(errno);
-			return result;
-		}
-	}
-	result.exited = WIFEXITED(wait_status);
-	result.status = result.exited ? WEXITSTATUS(wait_status) : -1;
-	result.out = read_file(out_path);
-	result.err = read_file(err_path);
+	probe_result result = run_program(program, environment, scratch_dir());
+	result.err += result.setup_error;
 	return result;
 }
 

@@ -5,18 +5,15 @@
 #include <string>
 #include <vector>
 
-struct probe_result {
-	bool exited = false; // false: killed by a signal, or not started
-	int status = -1;     // the exit status when exited
-	std::string out;
-	std::string err;
-};
+#include "run_program.h"
+
+/* A failure to start or wait for the program is reported in err. */
+typedef program_result probe_result;
 
 // A fresh directory for this test process's files, made on first use.
 const std::string &scratch_dir();
 // Writes text to a new file under scratch_dir() and returns its path.
 std::string write_scratch_file(const std::string &name, const std::string &text);
-std::string read_file(const std::string &path);
 
 // Runs `program` with no arguments and the caller's environment, less
 // every variable that steers the simulator, the loader or the checks,
