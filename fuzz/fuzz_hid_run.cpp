@@ -17,7 +17,7 @@
 #include "hid_run.h"
 #include "models.h"
 #include "output_grammar.h"
-#include "sim.h"
+#include "whole_run.h"
 
 namespace {
 
@@ -298,40 +298,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	const machine m = make_machine(in);
 	const std::string profile = profile_text(m);
 
-	char error[512];
-	if (sim_load_profile("fuzz", profile.data(), profile.size(), error, sizeof error) != 0) {
-		fprintf(stderr, "the generated profile was refused: %s\n%s", error, profile.c_str());
-		abort();
-	}
-
-	char *out = nullptr;
-	size_t out_size = 0;
-	FILE *stream = open_memstream(&out, &out_size);
-	if (stream == nullptr)
-		abort();
-	hid_run(stream);
-	fclose(stream);
-	const std::string got(out, out_size);
-	free(out);
-
+	const std::string got = run_on_machine(profile, hid_run);
 	const char *wrong = parse_hid_output(got.data(), got.size(), nullptr);
 	expected_run model_run(m);
-	const std::string expected = model_run.line();
-	const unsigned long long fallible = sim_fallible_count();
-	const long live = sim_live_count();
-	const long faults = sim_fault_count();
-	/* The same number of fallible calls: no platform call made that the
-	 * rules do not ask for, none left out. */
-	if (wrong != nullptr || got != expected || live != 0 || faults != 0 ||
-	    fallible != model_run.calls) {
-		/* The trace first: the summary should end the log. */
-		fprintf(stderr, "trace:\n%s\n", sim_trace_text());
-		fprintf(stderr,
-		        "profile:\n%s\ngot:      %sexpected: %sgrammar: %s\nlive %ld, caller faults %ld, "
-		        "fallible calls %llu (expected %lu)\n",
-		        profile.c_str(), got.c_str(), expected.c_str(), wrong != nullptr ? wrong : "ok",
-		        live, faults, fallible, model_run.calls);
-		abort();
-	}
+	check_run(profile, got, wrong, model_run.line(), model_run.calls);
 	return 0;
 }
