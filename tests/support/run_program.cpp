@@ -42,6 +42,7 @@ program_result run_program(const std::string &program, const std::vector<std::st
 
 	std::vector<std::string> env = environment;
 	std::vector<char *> envp;
+	envp.reserve(env.size() + 1);
 	for (std::string &entry : env)
 		envp.push_back(&entry[0]);
 	envp.push_back(nullptr);
