@@ -223,7 +223,7 @@ IO_API kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint32_t 
     const unsigned char *message = (const unsigned char *)input;
     size_t shown = input_size < MESSAGE_SIZE ? input_size : MESSAGE_SIZE;
     if (!message) sim_trace_add("NULL");
-    if (message) {
+    if (message && sim_trace_line_wanted()) {
         static const char digits[] = "0123456789abcdef";
         char hex[2 * MESSAGE_SIZE + 1];
         for (size_t i = 0; i < shown; ++i) {

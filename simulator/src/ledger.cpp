@@ -178,6 +178,7 @@ int sim_string_equals(const sim_object *s, const char *text) {
 }
 
 void sim_trace_object_after(const char *prefix, const void *handle) {
+    if (!sim_trace_line_wanted()) return;
     sim_trace_add("%s", prefix);
     if (!handle) return sim_trace_add("NULL");
     sim_object *o = decode(handle);

@@ -166,6 +166,8 @@ void sim_trace_reset(void);
 void sim_trace_keep_text(void);
 void sim_trace_open_file(const char *path);  // exits with status 2 on failure
 void sim_trace_begin(const char *function);
+// Whether the line begun last is kept anywhere; describing it is wasted work if not.
+int sim_trace_line_wanted(void);
 void sim_trace_add(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Appends prefix, then the bytes quoted with the profile's escapes.
 void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t length);

@@ -117,6 +117,8 @@ void sim_trace_open_file(const char *path) {
 
 void sim_trace_keep_text(void) { keep_text = 1; }
 
+int sim_trace_line_wanted(void) { return line_wanted; }
+
 // A line nobody will see is not formatted: the trace is the simulator's
 // most expensive part, and a program run without a trace file reads none.
 void sim_trace_begin(const char *function) {
