@@ -133,18 +133,42 @@ std::set<std::string> elf_image::imports() const
 	return names;
 }
 
+// The string values of the dynamic section's entries with the given tag.
+static std::vector<std::string> dynamic_strings(const elf_image &image, int64_t tag)
+{
+	std::vector<std::string> values;
+	const Elf64_Shdr *dynamic = find_section_of_type(image, SHT_DYNAMIC);
+	if (dynamic == nullptr)
+		return values;
+	const Elf64_Shdr &strings = sections(image)[dynamic->sh_link];
+	const Elf64_Dyn *entry = entries<Elf64_Dyn>(image, *dynamic);
+	for (size_t i = 0; i < dynamic->sh_size / sizeof(Elf64_Dyn) && entry[i].d_tag != DT_NULL; i++)
+		if (entry[i].d_tag == tag)
+			values.push_back(string_at(image, strings, entry[i].d_un.d_val));
+	return values;
+}
+
 std::vector<std::string> elf_image::needed() const
 {
-	std::vector<std::string> names;
-	const Elf64_Shdr *dynamic = find_section_of_type(*this, SHT_DYNAMIC);
-	if (dynamic == nullptr)
-		return names;
-	const Elf64_Shdr &strings = sections(*this)[dynamic->sh_link];
-	const Elf64_Dyn *entry = entries<Elf64_Dyn>(*this, *dynamic);
-	for (size_t i = 0; i < dynamic->sh_size / sizeof(Elf64_Dyn) && entry[i].d_tag != DT_NULL; i++)
-		if (entry[i].d_tag == DT_NEEDED)
-			names.push_back(string_at(*this, strings, entry[i].d_un.d_val));
-	return names;
+	return dynamic_strings(*this, DT_NEEDED);
+}
+
+std::vector<std::string> elf_image::search_paths() const
+{
+	std::vector<std::string> paths;
+	for (int64_t tag : {DT_RPATH, DT_RUNPATH}) {
+		for (const std::string &list : dynamic_strings(*this, tag)) {
+			size_t start = 0;
+			for (;;) {
+				size_t end = list.find(':', start);
+				paths.push_back(list.substr(start, end == std::string::npos ? end : end - start));
+				if (end == std::string::npos)
+					break;
+				start = end + 1;
+			}
+		}
+	}
+	return paths;
 }
 
 std::vector<std::string> elf_image::load_and_exit_hooks() const

@@ -17,6 +17,9 @@ struct elf_image {
 	std::set<std::string> imports() const;
 	// The DT_NEEDED entries, in order.
 	std::vector<std::string> needed() const;
+	// The directories of DT_RPATH and DT_RUNPATH, one entry each; an empty
+	// entry stands for the current directory.
+	std::vector<std::string> search_paths() const;
 	// The functions called at load or exit through .preinit_array,
 	// .init_array and .fini_array (and the old .ctors/.dtors), by symbol
 	// name, each prefixed with its section: ".init_array:frame_dummy".

@@ -117,6 +117,15 @@ TEST_P(Linkage, NoCxxRuntimeLibraryIsNeeded)
 	EXPECT_FALSE(image.needed().empty());
 }
 
+TEST_P(Linkage, LibrariesAreSearchedOnlyInFixedDirectories)
+{
+	// An empty or relative entry would load a library from wherever the
+	// probe happens to be started.
+	for (const std::string &dir : image.search_paths())
+		EXPECT_TRUE(dir.compare(0, 1, "/") == 0 || dir.compare(0, 7, "$ORIGIN") == 0)
+		    << "search path entry \"" << dir << "\"";
+}
+
 TEST_P(Linkage, OwnCodeImportsNoCxxRuntimeOrHeapSymbol)
 {
 	std::set<std::string> own = own_imports(image);
