@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_lines.h"
 #include "fake_hid_source.h"
 #include "hid_status.h"
 
@@ -22,17 +23,6 @@ struct HidRun : ::testing::Test {
 		return out.text();
 	}
 };
-
-static std::string line(const char *core, const char *hotspot, const char *soc, int gpu_n,
-                        int soc_n, const char *status)
-{
-	char buf[512];
-	snprintf(buf, sizeof buf,
-	         "{\"gpu_core_c\":%s,\"gpu_hotspot_c\":%s,\"soc_c\":%s,\"gpu_sensors\":%d,"
-	         "\"soc_sensors\":%d,\"status\":\"%s\"}\n",
-	         core, hotspot, soc, gpu_n, soc_n, status);
-	return buf;
-}
 
 TEST_F(HidRun, EachOpenFailurePrintsItsTokenWithNullsAndNoClose)
 {
@@ -58,7 +48,7 @@ TEST_F(HidRun, EachOpenFailurePrintsItsTokenWithNullsAndNoClose)
 
 TEST_F(HidRun, EmptyListIsNoReadableSensor)
 {
-	EXPECT_EQ(run(), line("null", "null", "null", 0, 0, "no_readable_gpu_or_soc_sensor"));
+	EXPECT_EQ(run(), hid_line("null", "null", "null", 0, 0, "no_readable_gpu_or_soc_sensor"));
 	EXPECT_EQ(fake.closes, 1);
 }
 
@@ -72,28 +62,28 @@ TEST_F(HidRun, ReportsEachClassOnItsOwn)
 		{"the example",
 		 {named("GPU MTR Temp Sensor1", 48.0), named("GPU MTR Temp Sensor2", 52.5),
 		  named("GPU Hotspot", 60.0)},
-		 line("52.50", "60.00", "null", 3, 0, "ok")},
+		 hid_line("52.50", "60.00", "null", 3, 0, "ok")},
 		{"only SoC",
 		 {named("SOC MTR Temp Sensor0", 40.0), named("PMU tdie3", 42.25),
 		  named("NAND temp", 70.0)},
-		 line("null", "null", "42.25", 0, 2, "ok")},
+		 hid_line("null", "null", "42.25", 0, 2, "ok")},
 		{"a GPU name with an SoC keyword counts only as GPU",
 		 {named("GPU SoC die", 44.0), named("pmu2 tdev", 30.0)},
-		 line("44.00", "null", "30.00", 1, 1, "ok")},
+		 hid_line("44.00", "null", "30.00", 1, 1, "ok")},
 		{"bounds are inclusive",
 		 {named("gpu die", 0.0), named("gpu junction", 115.0), named("soc", 115.0)},
-		 line("0.00", "115.00", "115.00", 2, 1, "ok")},
+		 hid_line("0.00", "115.00", "115.00", 2, 1, "ok")},
 		{"minus zero first keeps its sign",
 		 {named("gpu temp", -0.0), named("gpu temp", 0.0)},
-		 line("-0.00", "null", "null", 2, 0, "ok")},
+		 hid_line("-0.00", "null", "null", 2, 0, "ok")},
 		{"no class gets a reading",
 		 {named("Battery", 30.0), named("NAND CH0 temp", 41.0)},
-		 line("null", "null", "null", 0, 0, "no_readable_gpu_or_soc_sensor")},
+		 hid_line("null", "null", "null", 0, 0, "no_readable_gpu_or_soc_sensor")},
 		{"a classified service with no reading is not counted",
 		 {no_temp("GPU temp"), named("soc", 33.0)},
-		 line("null", "null", "33.00", 0, 1, "ok")},
+		 hid_line("null", "null", "33.00", 0, 1, "ok")},
 		{"a service without a name is skipped", {no_name(), named("soc", 33.0)},
-		 line("null", "null", "33.00", 0, 1, "ok")},
+		 hid_line("null", "null", "33.00", 0, 1, "ok")},
 	};
 	for (const auto &c : cases) {
 		fake_hid f;
@@ -119,7 +109,7 @@ TEST_F(HidRun, RejectedReadingsTouchNoRecordAndNoCount)
 		              named("gpu temp", 20.0)};
 		the_fake_hid = &f;
 		hid_run(o.stream);
-		EXPECT_EQ(o.text(), line("20.00", "null", "null", 1, 0, "ok")) << t;
+		EXPECT_EQ(o.text(), hid_line("20.00", "null", "null", 1, 0, "ok")) << t;
 	}
 }
 
@@ -138,7 +128,7 @@ TEST_F(HidRun, VisitsAtMost512ServicesEvenWhenNoneGaveAReading)
 		fake.services.push_back(named("Battery", 30.0));
 	for (int i = 512; i < 600; i++)
 		fake.services.push_back(named("GPU temp", 50.0));
-	EXPECT_EQ(run(), line("null", "null", "null", 0, 0, "no_readable_gpu_or_soc_sensor"));
+	EXPECT_EQ(run(), hid_line("null", "null", "null", 0, 0, "no_readable_gpu_or_soc_sensor"));
 	ASSERT_EQ(fake.name_reads.size(), 512u);
 	EXPECT_EQ(fake.name_reads.back(), 511);
 	EXPECT_TRUE(fake.temp_reads.empty());
@@ -149,7 +139,7 @@ TEST_F(HidRun, ANegativeCountVisitsNothing)
 	fake.services = {named("gpu temp", 50.0)};
 	fake.count_given = true;
 	fake.count = -3;
-	EXPECT_EQ(run(), line("null", "null", "null", 0, 0, "no_readable_gpu_or_soc_sensor"));
+	EXPECT_EQ(run(), hid_line("null", "null", "null", 0, 0, "no_readable_gpu_or_soc_sensor"));
 	EXPECT_TRUE(fake.name_reads.empty());
 }
 

@@ -7,21 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_lines.h"
 #include "output_grammar.h"
 #include "probe_run.h"
 
 using lines = std::vector<std::string>;
-
-static std::string hid_line(const char *core, const char *hotspot, const char *soc, int gpu_n,
-                            int soc_n, const char *status)
-{
-	char buf[512];
-	snprintf(buf, sizeof buf,
-	         "{\"gpu_core_c\":%s,\"gpu_hotspot_c\":%s,\"soc_c\":%s,\"gpu_sensors\":%d,"
-	         "\"soc_sensors\":%d,\"status\":\"%s\"}\n",
-	         core, hotspot, soc, gpu_n, soc_n, status);
-	return buf;
-}
 
 static std::string failed_line(const char *token)
 {

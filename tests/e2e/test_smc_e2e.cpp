@@ -8,24 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_lines.h"
 #include "output_grammar.h"
 #include "probe_run.h"
 #include "smc_keys.h"
 
 using lines = std::vector<std::string>;
-
-static const char LINE_A[] = "{\"status\":\"apple_smc_unavailable\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
-static const char LINE_B[] =
-	"{\"status\":\"apple_smc_access_unavailable\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
-static const char LINE_D[] = "{\"status\":\"gpu_smc_not_exposed\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
-
-static std::string line_c(const char *celsius, int count)
-{
-	char buf[128];
-	snprintf(buf, sizeof buf, "{\"status\":\"ok\",\"gpu_smc_c\":%s,\"gpu_sensor_count\":%d}\n",
-	         celsius, count);
-	return buf;
-}
 
 static const lines OPENED = {
 	"IOServiceMatching \"AppleSMC\" -> #1",
@@ -79,7 +67,7 @@ TEST(SmcEndToEnd, MissingServicePrintsLineAAndHoldsNothing)
 	probe_run run = run_probe(KEYTHERMAL_PATH, "smc service=absent\n"
 	                                           "smc key=Tg0U type=\"flt \" bytes=00004842\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, LINE_A);
+	EXPECT_EQ(run.out, SMC_LINE_A);
 	EXPECT_EQ(platform_calls(run),
 	          (lines{"IOServiceMatching \"AppleSMC\" -> #1",
 	                 "IOServiceGetMatchingService kIOMainPortDefault #1 -> 0"}));
@@ -90,7 +78,7 @@ TEST(SmcEndToEnd, RefusedOpenPrintsLineBReleasesTheServiceAndNeverCloses)
 	probe_run run = run_probe(KEYTHERMAL_PATH, "smc service=refused\n"
 	                                           "smc key=Tg0U type=\"flt \" bytes=00004842\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, LINE_B);
+	EXPECT_EQ(run.out, SMC_LINE_B);
 	lines calls = platform_calls(run);
 	ASSERT_EQ(calls.size(), 4u);
 	EXPECT_EQ(calls[0], OPENED[0]);
@@ -108,7 +96,7 @@ TEST(SmcEndToEnd, MessagesCarryOnlyKeyCommandAndSize)
 	probe_run run = run_probe(KEYTHERMAL_PATH, "smc key=Tg0U type=\"flt \" bytes=00004842\n"
 	                                           "smc key=TG1P type=sp78 bytes=2d80\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, line_c("50.00", 2));
+	EXPECT_EQ(run.out, smc_line_c("50.00", 2));
 
 	lines expected = OPENED;
 	for (int i = 0; i < GPU_SMC_KEY_COUNT; i++) {
@@ -163,7 +151,7 @@ TEST(SmcEndToEnd, AFailedExchangeOrUnusableSizeDropsOnlyThatKey)
 		probe_run run = run_probe(KEYTHERMAL_PATH, "smc key=Tg0U type=\"flt \" bytes=00004842\n" +
 		                                                   ninety + c.key + "\n");
 		EXPECT_TRUE(clean_run(run));
-		EXPECT_EQ(run.out, *c.key == '\0' ? line_c("90.00", 2) : line_c("50.00", 1));
+		EXPECT_EQ(run.out, *c.key == '\0' ? smc_line_c("90.00", 2) : smc_line_c("50.00", 1));
 		EXPECT_EQ(exchanges(run, "Tg0X", 9), 1);
 		EXPECT_EQ(exchanges(run, "Tg0X", 5), c.reads);
 		EXPECT_EQ(calls_to(run, "IOServiceClose"), lines{"IOServiceClose conn1 -> 0"});
@@ -175,7 +163,7 @@ TEST(SmcEndToEnd, AFailedExchangeOrUnusableSizeDropsOnlyThatKey)
 	                                           "smc key=Tg0X type=\"flt \" bytes=" +
 	                                                   thirty_two_bytes + "\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, line_c("50.00", 1));
+	EXPECT_EQ(run.out, smc_line_c("50.00", 1));
 	lines reads;
 	for (const std::string &line : calls_to(run, "IOConnectCallStructMethod"))
 		if (line.find(message_hex("Tg0X", 32, 5)) != std::string::npos)
@@ -189,7 +177,7 @@ TEST(SmcEndToEnd, NoReadableKeyPrintsLineDAfterClosing)
 	                                           "read=fail\n"
 	                                           "smc key=Tg0X type=sp78 bytes=0900\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, LINE_D);
+	EXPECT_EQ(run.out, SMC_LINE_D);
 	lines calls = platform_calls(run);
 	ASSERT_FALSE(calls.empty());
 	EXPECT_EQ(calls.back(), "IOServiceClose conn1 -> 0");
