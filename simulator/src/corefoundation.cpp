@@ -53,8 +53,7 @@ CF_API CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void 
     }
     const void *handle = NULL;
     if (sim_fallible(SIM_FALLIBLE_NUMBER, NULL)) {
-        sim_trace_add(" -> null fault");
-        sim_trace_end();
+        sim_trace_end_injected("null");
         return NULL;
     }
     if (valid) {
@@ -105,8 +104,7 @@ CF_API CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void **keys, con
     }
     const void *handle = NULL;
     if (sim_fallible(SIM_FALLIBLE_DICTIONARY, NULL)) {
-        sim_trace_add(" -> null fault");
-        sim_trace_end();
+        sim_trace_end_injected("null");
         return NULL;
     }
     sim_object *o = valid ? sim_object_new(SIM_DICTIONARY, &handle) : NULL;
@@ -196,8 +194,7 @@ CF_API Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex buff
     sim_object *o = sim_object_get(string, SIM_STRING, "string");
     if (!buffer) sim_trace_fault("buffer is NULL");
     if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
-        sim_trace_add(" -> false fault");
-        sim_trace_end();
+        sim_trace_end_injected("false");
         return 0;
     }
     Boolean fits = 0;

@@ -47,8 +47,7 @@ SIM_API CFTypeRef sim_hid_client_create(CFAllocatorRef) {
     sim_ensure_started();
     sim_trace_begin("IOHIDEventSystemClientCreate");
     if (sim_fallible(SIM_FALLIBLE_CLIENT, NULL)) {
-        sim_trace_add(" -> null fault");
-        sim_trace_end();
+        sim_trace_end_injected("null");
         return NULL;
     }
     const void *handle = NULL;
@@ -93,8 +92,7 @@ SIM_API CFArrayRef sim_hid_client_copy_services(CFTypeRef client) {
     sim_trace_object(client);
     sim_object *c = sim_object_get(client, SIM_HID_CLIENT, "client");
     if (sim_fallible(SIM_FALLIBLE_SERVICES, NULL)) {
-        sim_trace_add(" -> null fault");
-        sim_trace_end();
+        sim_trace_end_injected("null");
         return NULL;
     }
     const void *handle = NULL;
@@ -134,8 +132,7 @@ SIM_API CFTypeRef sim_hid_service_copy_property(CFTypeRef service, CFStringRef k
     sim_object *s = sim_object_get(service, SIM_HID_SERVICE, "service");
     sim_object *k = sim_object_get(key, SIM_STRING, "key");
     if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
-        sim_trace_add(" -> null fault");
-        sim_trace_end();
+        sim_trace_end_injected("null");
         return NULL;
     }
     const void *handle = NULL;
@@ -166,8 +163,7 @@ SIM_API CFTypeRef sim_hid_service_copy_event(CFTypeRef service, int64_t type, in
     sim_trace_add(" %lld %d %lld", (long long)type, options, (long long)timestamp);
     sim_object *s = sim_object_get(service, SIM_HID_SERVICE, "service");
     if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
-        sim_trace_add(" -> null fault");
-        sim_trace_end();
+        sim_trace_end_injected("null");
         return NULL;
     }
     const void *handle = NULL;

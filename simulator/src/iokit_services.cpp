@@ -107,8 +107,7 @@ IO_API CFMutableDictionaryRef IOServiceMatching(const char *name) {
         sim_trace_add(" NULL");
     if (!name) sim_trace_fault("name is NULL");
     if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
-        sim_trace_add(" -> null fault");
-        sim_trace_end();
+        sim_trace_end_injected("null");
         return NULL;
     }
     const void *handle = NULL;
@@ -137,8 +136,7 @@ IO_API io_service_t IOServiceGetMatchingService(mach_port_t main_port, CFDiction
                 sim_machine.smc_service != SIM_SMC_ABSENT;
     if (d) sim_object_release(d);  // the lookup consumes the dictionary
     if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
-        sim_trace_add(" -> 0 fault");
-        sim_trace_end();
+        sim_trace_end_injected("0");
         return 0;
     }
     io_service_t service = found ? sim_io_new(SIM_IO_SERVICE) : 0;
@@ -183,13 +181,14 @@ IO_API kern_return_t IOServiceOpen(io_service_t service, mach_port_t owning_task
     return result;
 }
 
-IO_API kern_return_t IOObjectRelease(io_object_t object) {
+// IOObjectRelease and IOServiceClose: each ends one held object of its kind.
+static kern_return_t close_io(const char *function, unsigned handle, int kind, const char *role) {
     sim_ensure_started();
-    sim_trace_begin("IOObjectRelease");
-    sim_trace_io(object);
+    sim_trace_begin(function);
+    sim_trace_io(handle);
     kern_return_t result = IO_RETURN_BAD_ARGUMENT;
-    if (sim_io_get(object, SIM_IO_SERVICE, "object")) {
-        sim_io_close(object);
+    if (sim_io_get(handle, kind, role)) {
+        sim_io_close(handle);
         result = 0;
     }
     sim_trace_add(" ->");
@@ -198,19 +197,12 @@ IO_API kern_return_t IOObjectRelease(io_object_t object) {
     return result;
 }
 
+IO_API kern_return_t IOObjectRelease(io_object_t object) {
+    return close_io("IOObjectRelease", object, SIM_IO_SERVICE, "object");
+}
+
 IO_API kern_return_t IOServiceClose(io_connect_t connect) {
-    sim_ensure_started();
-    sim_trace_begin("IOServiceClose");
-    sim_trace_io(connect);
-    kern_return_t result = IO_RETURN_BAD_ARGUMENT;
-    if (sim_io_get(connect, SIM_IO_CONNECTION, "connection")) {
-        sim_io_close(connect);
-        result = 0;
-    }
-    sim_trace_add(" ->");
-    sim_trace_code(result);
-    sim_trace_end();
-    return result;
+    return close_io("IOServiceClose", connect, SIM_IO_CONNECTION, "connection");
 }
 
 IO_API kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint32_t selector,

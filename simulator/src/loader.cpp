@@ -83,8 +83,7 @@ SIM_API void *sim_loader_dlopen(const char *path, int flags, const char *iokit_l
         sim_trace_add(" NULL");
     trace_flags(flags);
     if (sim_fallible(SIM_FALLIBLE_DLOPEN, NULL)) {
-        sim_trace_add(" -> null fault");
-        sim_trace_end();
+        sim_trace_end_injected("null");
         return NULL;
     }
     const char *real_path = path && strcmp(path, IOKIT_PATH) == 0 ? iokit_library : path;
@@ -115,8 +114,7 @@ SIM_API void *sim_loader_dlsym(void *handle, const char *name) {
     if (index && !open) sim_trace_fault("lib%zu was already closed", index);
     if (!name) sim_trace_fault("name is NULL");
     if (sim_fallible(SIM_FALLIBLE_DLSYM, name)) {
-        sim_trace_add(" -> null fault");
-        sim_trace_end();
+        sim_trace_end_injected("null");
         return NULL;
     }
     void *symbol = name && !(index && !open) ? dlsym(handle, name) : NULL;

@@ -178,6 +178,8 @@ void sim_trace_double(double value);
 void sim_trace_code(int code);
 void sim_trace_fault(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void sim_trace_end(void);
+// Ends the line of a call the profile made fail, showing the failure value.
+void sim_trace_end_injected(const char *result);
 void sim_trace_raw_line(const char *text);
 long sim_trace_faults(void);
 

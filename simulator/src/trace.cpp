@@ -189,6 +189,11 @@ void sim_trace_fault(const char *format, ...) {
     va_end(args);
 }
 
+void sim_trace_end_injected(const char *result) {
+    sim_trace_add(" -> %s fault", result);
+    sim_trace_end();
+}
+
 void sim_trace_end(void) {
     if (!line_wanted) return;
     if (pending_fault.length) append(&line, pending_fault.text, pending_fault.length);
