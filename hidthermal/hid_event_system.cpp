@@ -15,8 +15,8 @@ typedef CFTypeRef (*client_create_fn)(CFAllocatorRef allocator);
 typedef void (*client_set_matching_fn)(CFTypeRef client, CFDictionaryRef matching);
 typedef CFArrayRef (*client_copy_services_fn)(CFTypeRef client);
 typedef CFTypeRef (*service_copy_property_fn)(CFTypeRef service, CFStringRef key);
-typedef CFTypeRef (*service_copy_event_fn)(CFTypeRef service, int64_t type, int32_t options,
-                                           int64_t timestamp);
+typedef CFTypeRef (*service_copy_event_fn)(CFTypeRef service, uint32_t type,
+                                           CFTypeRef matching, uint32_t options);
 typedef double (*event_get_float_value_fn)(CFTypeRef event, int32_t field);
 
 static const char IOKIT_PATH[] = "/System/Library/Frameworks/IOKit.framework/IOKit";
@@ -27,7 +27,7 @@ static const int SENSOR_USAGE = 5;
 
 /* The temperature event, and its value field: the event type shifted left
  * by 16 bits. */
-static const int64_t TEMPERATURE_EVENT = 15;
+static const uint32_t TEMPERATURE_EVENT = 15;
 static const int32_t TEMPERATURE_FIELD = 0xF0000;
 
 static hid_function resolve(void *library, const char *name)
@@ -146,7 +146,7 @@ bool hid_service_name(hid_source *source, int index, char *name)
 bool hid_service_temperature(hid_source *source, int, double *celsius)
 {
 	CFTypeRef event = reinterpret_cast<service_copy_event_fn>(source->service_copy_event)(
-		source->service, TEMPERATURE_EVENT, 0, 0);
+		source->service, TEMPERATURE_EVENT, nullptr, 0);
 	if (event == nullptr)
 		return false;
 	*celsius = reinterpret_cast<event_get_float_value_fn>(source->event_get_float_value)(

@@ -155,12 +155,18 @@ SIM_API CFTypeRef sim_hid_service_copy_property(CFTypeRef service, CFStringRef k
     return handle;
 }
 
-SIM_API CFTypeRef sim_hid_service_copy_event(CFTypeRef service, int64_t type, int32_t options,
-                                             int64_t timestamp) {
+SIM_API CFTypeRef sim_hid_service_copy_event(CFTypeRef service, uint32_t type,
+                                             CFTypeRef matching, uint32_t options) {
     sim_ensure_started();
     sim_trace_begin("IOHIDServiceClientCopyEvent");
     sim_trace_object(service);
-    sim_trace_add(" %lld %d %lld", (long long)type, options, (long long)timestamp);
+    sim_trace_add(" %u", type);
+    // No matching event is the usual case, shown as 0.
+    if (matching)
+        sim_trace_object(matching);
+    else
+        sim_trace_add(" 0");
+    sim_trace_add(" %u", options);
     sim_object *s = sim_object_get(service, SIM_HID_SERVICE, "service");
     if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
         sim_trace_end_injected("null");

@@ -9,8 +9,8 @@ CFTypeRef sim_hid_client_create(CFAllocatorRef allocator);
 void sim_hid_client_set_matching(CFTypeRef client, CFDictionaryRef matching);
 CFArrayRef sim_hid_client_copy_services(CFTypeRef client);
 CFTypeRef sim_hid_service_copy_property(CFTypeRef service, CFStringRef key);
-CFTypeRef sim_hid_service_copy_event(CFTypeRef service, int64_t type, int32_t options,
-                                     int64_t timestamp);
+CFTypeRef sim_hid_service_copy_event(CFTypeRef service, uint32_t type, CFTypeRef matching,
+                                     uint32_t options);
 double sim_hid_event_get_float_value(CFTypeRef event, int32_t field);
 
 CFTypeRef IOHIDEventSystemClientCreate(CFAllocatorRef allocator) {
@@ -29,9 +29,9 @@ CFTypeRef IOHIDServiceClientCopyProperty(CFTypeRef service, CFStringRef key) {
     return sim_hid_service_copy_property(service, key);
 }
 
-CFTypeRef IOHIDServiceClientCopyEvent(CFTypeRef service, int64_t type, int32_t options,
-                                      int64_t timestamp) {
-    return sim_hid_service_copy_event(service, type, options, timestamp);
+CFTypeRef IOHIDServiceClientCopyEvent(CFTypeRef service, uint32_t type, CFTypeRef matching,
+                                      uint32_t options) {
+    return sim_hid_service_copy_event(service, type, matching, options);
 }
 
 double IOHIDEventGetFloatValue(CFTypeRef event, int32_t field) {

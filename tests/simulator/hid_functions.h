@@ -11,8 +11,8 @@ CFTypeRef IOHIDEventSystemClientCreate(CFAllocatorRef allocator);
 void IOHIDEventSystemClientSetMatching(CFTypeRef client, CFDictionaryRef matching);
 CFArrayRef IOHIDEventSystemClientCopyServices(CFTypeRef client);
 CFTypeRef IOHIDServiceClientCopyProperty(CFTypeRef service, CFStringRef key);
-CFTypeRef IOHIDServiceClientCopyEvent(CFTypeRef service, int64_t type, int32_t options,
-                                      int64_t timestamp);
+CFTypeRef IOHIDServiceClientCopyEvent(CFTypeRef service, uint32_t type, CFTypeRef matching,
+                                      uint32_t options);
 double IOHIDEventGetFloatValue(CFTypeRef event, int32_t field);
 }
 

@@ -45,7 +45,7 @@ std::string run_every_fallible_call() {
     Boolean converted =
         name ? CFStringGetCString((CFStringRef)name, buffer, 256, kCFStringEncodingUTF8) : 0;
     failed += converted ? '.' : (strcmp(buffer, "untouched") == 0 ? 'G' : '?');
-    CFTypeRef event = service ? IOHIDServiceClientCopyEvent(service, 15, 0, 0) : NULL;
+    CFTypeRef event = service ? IOHIDServiceClientCopyEvent(service, 15, nullptr, 0) : NULL;
     failed += event ? '.' : 'E';
     CFMutableDictionaryRef matching = IOServiceMatching("AppleSMC");
     failed += matching ? '.' : 'M';

@@ -109,12 +109,12 @@ TEST_F(Hid, ArrayKeepsServicesAliveAndReleasesThem) {
     EXPECT_EQ(1 + 1 + 6, sim_live_count());
     CFRelease(client);
     CFTypeRef first = CFArrayGetValueAtIndex(services, 0);
-    CFTypeRef event = IOHIDServiceClientCopyEvent(first, 15, 0, 0);
+    CFTypeRef event = IOHIDServiceClientCopyEvent(first, 15, nullptr, 0);
     EXPECT_NE(nullptr, event) << "services outlive the client while the array holds them";
     CFRelease(event);
     CFRelease(services);
     EXPECT_EQ(0, sim_live_count());
-    EXPECT_EQ(nullptr, IOHIDServiceClientCopyEvent(first, 15, 0, 0));
+    EXPECT_EQ(nullptr, IOHIDServiceClientCopyEvent(first, 15, nullptr, 0));
     EXPECT_NE(std::string::npos, last_trace_line().find("FAULT service #3 was already freed"));
 }
 
@@ -132,17 +132,17 @@ TEST_F(Hid, EventsAndFloatValues) {
     CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
     CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
     CFTypeRef gpu = CFArrayGetValueAtIndex(services, 0);
-    EXPECT_EQ(nullptr, IOHIDServiceClientCopyEvent(gpu, 14, 0, 0)) << "only type 15";
-    CFTypeRef event = IOHIDServiceClientCopyEvent(gpu, 15, 0, 0);
+    EXPECT_EQ(nullptr, IOHIDServiceClientCopyEvent(gpu, 14, nullptr, 0)) << "only type 15";
+    CFTypeRef event = IOHIDServiceClientCopyEvent(gpu, 15, nullptr, 0);
     ASSERT_NE(nullptr, event);
     EXPECT_EQ("IOHIDServiceClientCopyEvent #3 15 0 0 -> #9", last_trace_line());
     EXPECT_EQ(45.5, IOHIDEventGetFloatValue(event, 0xF0000));
     EXPECT_EQ("IOHIDEventGetFloatValue #9 0xf0000 -> 45.5", last_trace_line());
     EXPECT_EQ(0.0, IOHIDEventGetFloatValue(event, 0xF0001));
     CFRelease(event);
-    EXPECT_EQ(nullptr, IOHIDServiceClientCopyEvent(CFArrayGetValueAtIndex(services, 1), 15, 0, 0))
+    EXPECT_EQ(nullptr, IOHIDServiceClientCopyEvent(CFArrayGetValueAtIndex(services, 1), 15, nullptr, 0))
         << "temp=none gives no event";
-    CFTypeRef nan_event = IOHIDServiceClientCopyEvent(CFArrayGetValueAtIndex(services, 3), 15, 0, 0);
+    CFTypeRef nan_event = IOHIDServiceClientCopyEvent(CFArrayGetValueAtIndex(services, 3), 15, nullptr, 0);
     EXPECT_TRUE(isnan(IOHIDEventGetFloatValue(nan_event, 0xF0000)));
     CFRelease(nan_event);
     EXPECT_EQ(nullptr, IOHIDServiceClientCopyProperty(gpu, CFSTR("Manufacturer")));
