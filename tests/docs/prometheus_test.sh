@@ -17,6 +17,7 @@ filter=$examples/prometheus.jq
 need jq curl
 exporter=$(PATH=$unpacked_bin:$PATH && command -v prometheus-node-exporter || command -v node_exporter) ||
 	{ echo "FAIL: node_exporter is not installed (tools/install-deps test provides it)" >&2; exit 1; }
+echo "node_exporter: $exporter"
 
 # The fixed lines are lines the programs can print, and show every token.
 check_samples() { # KIND SAMPLES HEADER
