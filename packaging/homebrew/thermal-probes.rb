@@ -1,9 +1,9 @@
 # Homebrew formula for hidthermal and keythermal, built from source with
-# CMake. Homebrew installs formulae only from a tap; the README's "Homebrew"
+# CMake. Homebrew installs formulae only from a tap; the README's "Install"
 # section shows a local one, and .github/workflows/macos.yml installs and
 # tests this file that way.
 class ThermalProbes < Formula
-  desc "GPU temperature of an Apple-silicon Mac as one JSON line"
+  desc "GPU temperature probes that print one JSON line each"
   # TODO: the project's repository, once it is published.
   homepage "https://example.invalid/thermal-probes"
   license "ISC"
