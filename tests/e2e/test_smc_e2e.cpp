@@ -62,23 +62,23 @@ static int exchanges(const probe_run &run, const char *key, unsigned command)
 	return n;
 }
 
-TEST(SmcEndToEnd, MissingServicePrintsLineAAndHoldsNothing)
+TEST(SmcEndToEnd, MissingServicePrintsSmcUnavailableAndHoldsNothing)
 {
 	probe_run run = run_probe(KEYTHERMAL_PATH, "smc service=absent\n"
 	                                           "smc key=Tg0U type=\"flt \" bytes=00004842\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, SMC_LINE_A);
+	EXPECT_EQ(run.out, SMC_LINE_UNAVAILABLE);
 	EXPECT_EQ(platform_calls(run),
 	          (lines{"IOServiceMatching \"AppleSMC\" -> #1",
 	                 "IOServiceGetMatchingService kIOMainPortDefault #1 -> 0"}));
 }
 
-TEST(SmcEndToEnd, RefusedOpenPrintsLineBReleasesTheServiceAndNeverCloses)
+TEST(SmcEndToEnd, RefusedOpenPrintsAccessUnavailableReleasesTheServiceAndNeverCloses)
 {
 	probe_run run = run_probe(KEYTHERMAL_PATH, "smc service=refused\n"
 	                                           "smc key=Tg0U type=\"flt \" bytes=00004842\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, SMC_LINE_B);
+	EXPECT_EQ(run.out, SMC_LINE_ACCESS_UNAVAILABLE);
 	lines calls = platform_calls(run);
 	ASSERT_EQ(calls.size(), 4u);
 	EXPECT_EQ(calls[0], OPENED[0]);
@@ -96,7 +96,7 @@ TEST(SmcEndToEnd, MessagesCarryOnlyKeyCommandAndSize)
 	probe_run run = run_probe(KEYTHERMAL_PATH, "smc key=Tg0U type=\"flt \" bytes=00004842\n"
 	                                           "smc key=TG1P type=sp78 bytes=2d80\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, smc_line_c("50.00", 2));
+	EXPECT_EQ(run.out, smc_line_ok("50.00", 2));
 
 	lines expected = OPENED;
 	for (int i = 0; i < GPU_SMC_KEY_COUNT; i++) {
@@ -151,7 +151,7 @@ TEST(SmcEndToEnd, AFailedExchangeOrUnusableSizeDropsOnlyThatKey)
 		probe_run run = run_probe(KEYTHERMAL_PATH, "smc key=Tg0U type=\"flt \" bytes=00004842\n" +
 		                                                   ninety + c.key + "\n");
 		EXPECT_TRUE(clean_run(run));
-		EXPECT_EQ(run.out, *c.key == '\0' ? smc_line_c("90.00", 2) : smc_line_c("50.00", 1));
+		EXPECT_EQ(run.out, *c.key == '\0' ? smc_line_ok("90.00", 2) : smc_line_ok("50.00", 1));
 		EXPECT_EQ(exchanges(run, "Tg0X", 9), 1);
 		EXPECT_EQ(exchanges(run, "Tg0X", 5), c.reads);
 		EXPECT_EQ(calls_to(run, "IOServiceClose"), lines{"IOServiceClose conn1 -> 0"});
@@ -163,7 +163,7 @@ TEST(SmcEndToEnd, AFailedExchangeOrUnusableSizeDropsOnlyThatKey)
 	                                           "smc key=Tg0X type=\"flt \" bytes=" +
 	                                                   thirty_two_bytes + "\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, smc_line_c("50.00", 1));
+	EXPECT_EQ(run.out, smc_line_ok("50.00", 1));
 	lines reads;
 	for (const std::string &line : calls_to(run, "IOConnectCallStructMethod"))
 		if (line.find(message_hex("Tg0X", 32, 5)) != std::string::npos)
@@ -171,13 +171,13 @@ TEST(SmcEndToEnd, AFailedExchangeOrUnusableSizeDropsOnlyThatKey)
 	EXPECT_EQ(reads, lines{exchange("Tg0X", 32, 5)});
 }
 
-TEST(SmcEndToEnd, NoReadableKeyPrintsLineDAfterClosing)
+TEST(SmcEndToEnd, NoReadableKeyPrintsNotExposedAfterClosing)
 {
 	probe_run run = run_probe(KEYTHERMAL_PATH, "smc key=Tg0U type=\"flt \" bytes=00004842 "
 	                                           "read=fail\n"
 	                                           "smc key=Tg0X type=sp78 bytes=0900\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, SMC_LINE_D);
+	EXPECT_EQ(run.out, SMC_LINE_NOT_EXPOSED);
 	lines calls = platform_calls(run);
 	ASSERT_FALSE(calls.empty());
 	EXPECT_EQ(calls.back(), "IOServiceClose conn1 -> 0");
