@@ -9,6 +9,7 @@
 
 #include "expected_lines.h"
 #include "fake_smc_source.h"
+#include "gpu_keys.h"
 
 static const uint32_t FLT = 0x666C7420;
 static const uint32_t SP78 = 0x73703738;
@@ -110,13 +111,9 @@ TEST_F(SmcRun, PrintsTheGreatestAcceptedReadingAndTheCount)
 
 TEST_F(SmcRun, ScansExactlyTheTableInOrder)
 {
-	const char *names =
-	    "Tg0U Tg0X Tg0d Tg0g Tg0j Tg1Y Tg1c Tg1g Tg0G Tg0H Tg1U Tg1k Tg0K Tg0L Tg0e Tg0k "
-	    "Tf04 Tf09 Tf0A Tf0B Tf0D Tf0E Tf44 Tf49 Tf4A Tf4B Tf4D Tf4E Tf14 Tf18 Tf19 Tf1A "
-	    "Tf24 Tf28 Tf29 Tf2A Tg0f Tg05 Tg0D Tg0T TGDD TG0P TG0D TG0H TG1D TG1P";
 	std::vector<uint32_t> expected;
-	for (size_t i = 0; i + 4 <= strlen(names); i += 5)
-		expected.push_back(code(names + i));
+	for (const char *key : GPU_KEYS)
+		expected.push_back(code(key));
 	ASSERT_EQ(expected.size(), 46u);
 
 	EXPECT_EQ(run(), SMC_LINE_NOT_EXPOSED);

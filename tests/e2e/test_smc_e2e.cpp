@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "expected_lines.h"
+#include "gpu_keys.h"
 #include "output_grammar.h"
 #include "probe_run.h"
-#include "smc_keys.h"
 
 using lines = std::vector<std::string>;
 
@@ -99,8 +99,8 @@ TEST(SmcEndToEnd, MessagesCarryOnlyKeyCommandAndSize)
 	EXPECT_EQ(run.out, smc_line_ok("50.00", 2));
 
 	lines expected = OPENED;
-	for (int i = 0; i < GPU_SMC_KEY_COUNT; i++) {
-		const char *key = gpu_smc_keys[i];
+	for (int i = 0; i < GPU_KEY_COUNT; i++) {
+		const char *key = GPU_KEYS[i];
 		expected.push_back(exchange(key, 0, 9));
 		if (strcmp(key, "Tg0U") == 0)
 			expected.push_back(exchange(key, 4, 5));

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "gpu_keys.h"
 #include "hid_status.h"
 #include "smc_status.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 /* Limits a correct run can never pass. */
 constexpr long HID_MAX_COUNT = 512;
-constexpr long SMC_MAX_COUNT = 46;
+constexpr long SMC_MAX_COUNT = GPU_KEY_COUNT;
 constexpr long MAX_HUNDREDTHS = 11500;    /* 115.00 */
 constexpr long SMC_MIN_HUNDREDTHS = 1000; /* 10.00 */
 
