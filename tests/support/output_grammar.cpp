@@ -267,3 +267,15 @@ const char *parse_smc_output(const char *text, size_t size, smc_report *out)
 	}
 	return nullptr;
 }
+
+const char *const *hid_status_tokens(size_t *count)
+{
+	*count = sizeof HID_STATUS_TOKENS / sizeof HID_STATUS_TOKENS[0];
+	return HID_STATUS_TOKENS;
+}
+
+const char *const *smc_status_tokens(size_t *count)
+{
+	*count = sizeof SMC_STATUS_TOKENS / sizeof SMC_STATUS_TOKENS[0];
+	return SMC_STATUS_TOKENS;
+}
