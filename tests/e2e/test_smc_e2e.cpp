@@ -11,7 +11,7 @@
 #include "expected_lines.h"
 #include "gpu_keys.h"
 #include "output_grammar.h"
-#include "probe_run.h"
+#include "run_checks.h"
 
 using lines = std::vector<std::string>;
 
@@ -55,7 +55,7 @@ static int exchanges(const probe_run &run, const char *key, unsigned command)
 	char command_hex[3];
 	snprintf(command_hex, sizeof command_hex, "%02x", command);
 	int n = 0;
-	for (const std::string &line : calls_to(run, "IOConnectCallStructMethod")) {
+	for (const std::string &line : calls_to(run.trace, "IOConnectCallStructMethod")) {
 		std::string message = line.substr(strlen("IOConnectCallStructMethod conn1 2 "), 160);
 		n += message.compare(0, 8, key_hex) == 0 && message.compare(84, 2, command_hex) == 0;
 	}
@@ -68,7 +68,7 @@ TEST(SmcEndToEnd, MissingServicePrintsSmcUnavailableAndHoldsNothing)
 	                                           "smc key=Tg0U type=\"flt \" bytes=00004842\n");
 	EXPECT_TRUE(clean_run(run));
 	EXPECT_EQ(run.out, SMC_LINE_UNAVAILABLE);
-	EXPECT_EQ(platform_calls(run),
+	EXPECT_EQ(platform_calls(run.trace),
 	          (lines{"IOServiceMatching \"AppleSMC\" -> #1",
 	                 "IOServiceGetMatchingService kIOMainPortDefault #1 -> 0"}));
 }
@@ -79,7 +79,7 @@ TEST(SmcEndToEnd, RefusedOpenPrintsAccessUnavailableReleasesTheServiceAndNeverCl
 	                                           "smc key=Tg0U type=\"flt \" bytes=00004842\n");
 	EXPECT_TRUE(clean_run(run));
 	EXPECT_EQ(run.out, SMC_LINE_ACCESS_UNAVAILABLE);
-	lines calls = platform_calls(run);
+	lines calls = platform_calls(run.trace);
 	ASSERT_EQ(calls.size(), 4u);
 	EXPECT_EQ(calls[0], OPENED[0]);
 	EXPECT_EQ(calls[1], OPENED[1]);
@@ -108,7 +108,7 @@ TEST(SmcEndToEnd, MessagesCarryOnlyKeyCommandAndSize)
 			expected.push_back(exchange(key, 2, 5));
 	}
 	expected.push_back("IOServiceClose conn1 -> 0");
-	EXPECT_EQ(platform_calls(run), expected);
+	EXPECT_EQ(platform_calls(run.trace), expected);
 
 	/* The first two exchanges, spelled out. */
 	ASSERT_GE(run.trace.size(), 6u);
@@ -154,7 +154,7 @@ TEST(SmcEndToEnd, AFailedExchangeOrUnusableSizeDropsOnlyThatKey)
 		EXPECT_EQ(run.out, *c.key == '\0' ? smc_line_ok("90.00", 2) : smc_line_ok("50.00", 1));
 		EXPECT_EQ(exchanges(run, "Tg0X", 9), 1);
 		EXPECT_EQ(exchanges(run, "Tg0X", 5), c.reads);
-		EXPECT_EQ(calls_to(run, "IOServiceClose"), lines{"IOServiceClose conn1 -> 0"});
+		EXPECT_EQ(calls_to(run.trace, "IOServiceClose"), lines{"IOServiceClose conn1 -> 0"});
 	}
 
 	/* A size of 32 is read, with 32 in the read message; "flt " of that size
@@ -165,7 +165,7 @@ TEST(SmcEndToEnd, AFailedExchangeOrUnusableSizeDropsOnlyThatKey)
 	EXPECT_TRUE(clean_run(run));
 	EXPECT_EQ(run.out, smc_line_ok("50.00", 1));
 	lines reads;
-	for (const std::string &line : calls_to(run, "IOConnectCallStructMethod"))
+	for (const std::string &line : calls_to(run.trace, "IOConnectCallStructMethod"))
 		if (line.find(message_hex("Tg0X", 32, 5)) != std::string::npos)
 			reads.push_back(line);
 	EXPECT_EQ(reads, lines{exchange("Tg0X", 32, 5)});
@@ -178,10 +178,10 @@ TEST(SmcEndToEnd, NoReadableKeyPrintsNotExposedAfterClosing)
 	                                           "smc key=Tg0X type=sp78 bytes=0900\n");
 	EXPECT_TRUE(clean_run(run));
 	EXPECT_EQ(run.out, SMC_LINE_NOT_EXPOSED);
-	lines calls = platform_calls(run);
+	lines calls = platform_calls(run.trace);
 	ASSERT_FALSE(calls.empty());
 	EXPECT_EQ(calls.back(), "IOServiceClose conn1 -> 0");
-	EXPECT_EQ(calls_to(run, "IOServiceClose").size(), 1u);
+	EXPECT_EQ(calls_to(run.trace, "IOServiceClose").size(), 1u);
 }
 
 TEST(SmcEndToEnd, DefaultMachineReadsOk)
