@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "expected_lines.h"
+#include "print_watch.h"
 #include "sim_machine.h"
 #include "smc_keys.h"
 #include "smc_run.h"
