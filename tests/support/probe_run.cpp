@@ -12,7 +12,8 @@
 #include "files.h"
 #include "trace.h"
 
-extern char **environ;
+/* glibc declares it in <unistd.h>; macOS does not. */
+extern char **environ; // NOLINT(readability-redundant-declaration)
 
 static bool steers_the_run(const char *entry)
 {

@@ -12,16 +12,18 @@
 
 using lines = std::vector<std::string>;
 
-static const lines TRACE = split_lines("IOServiceMatching \"AppleSMC\" -> #1\n"
-                                       "CFRelease #2\n"
-                                       "CFReleaseAll #3\n"
-                                       "xCFRelease #4\n"
-                                       "CFRelease\n"
-                                       "IOServiceOpen svc1 mach_task_self_ 0 -> 0xe00002bc fault\n"
-                                       "IOServiceClose conn1 -> 0x10000003 FAULT connection was "
-                                       "never opened\n"
-                                       "fallible 12\n"
-                                       "live 3\n");
+static lines sample_trace()
+{
+	return split_lines("IOServiceMatching \"AppleSMC\" -> #1\n"
+	                   "CFRelease #2\n"
+	                   "CFReleaseAll #3\n"
+	                   "xCFRelease #4\n"
+	                   "CFRelease\n"
+	                   "IOServiceOpen svc1 mach_task_self_ 0 -> 0xe00002bc fault\n"
+	                   "IOServiceClose conn1 -> 0x10000003 FAULT connection was never opened\n"
+	                   "fallible 12\n"
+	                   "live 3\n");
+}
 
 TEST(Trace, SplitsLinesAndMarksACutLastOne)
 {
@@ -32,17 +34,17 @@ TEST(Trace, SplitsLinesAndMarksACutLastOne)
 
 TEST(Trace, CallsAreFoundByTheirWholeFirstWord)
 {
-	EXPECT_EQ(calls_to(TRACE, "CFRelease"), (lines{"CFRelease #2", "CFRelease"}));
-	EXPECT_EQ(calls_to(TRACE, "IOService"), lines{});
+	EXPECT_EQ(calls_to(sample_trace(), "CFRelease"), (lines{"CFRelease #2", "CFRelease"}));
+	EXPECT_EQ(calls_to(sample_trace(), "IOService"), lines{});
 	EXPECT_EQ(call_names(lines{"a b", "c", ""}), (lines{"a", "c", ""}));
 }
 
 TEST(Trace, ClosingCountsAreReadAndKeptApartFromTheCalls)
 {
-	EXPECT_EQ(fallible_count(TRACE), 12);
-	EXPECT_EQ(live_count(TRACE), 3);
-	lines calls = platform_calls(TRACE);
-	EXPECT_EQ(calls, lines(TRACE.begin(), TRACE.end() - 2));
+	const lines trace = sample_trace();
+	EXPECT_EQ(fallible_count(trace), 12);
+	EXPECT_EQ(live_count(trace), 3);
+	EXPECT_EQ(platform_calls(trace), lines(trace.begin(), trace.end() - 2));
 
 	lines without = {"dlopen x -> lib1", "fallible", "livelier 2"};
 	EXPECT_EQ(fallible_count(without), -1);
@@ -52,7 +54,7 @@ TEST(Trace, ClosingCountsAreReadAndKeptApartFromTheCalls)
 
 TEST(Trace, FaultsAreTheCallerMisusesNotTheInjectedFailures)
 {
-	EXPECT_EQ(faults(TRACE),
+	EXPECT_EQ(faults(sample_trace()),
 	          lines{"IOServiceClose conn1 -> 0x10000003 FAULT connection was never opened"});
 }
 

@@ -51,6 +51,7 @@ inline std::vector<std::string> calls_to(const std::vector<std::string> &trace,
 inline std::vector<std::string> call_names(const std::vector<std::string> &trace)
 {
 	std::vector<std::string> names;
+	names.reserve(trace.size());
 	for (const std::string &line : trace)
 		names.push_back(line.substr(0, line.find(' ')));
 	return names;
