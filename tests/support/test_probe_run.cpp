@@ -39,7 +39,7 @@ TEST(ProbeRun, PassesArgumentsAndReturnsOutputErrorAndStatus)
 
 TEST(ProbeRun, StandardInputIsEmpty)
 {
-	probe_run run = run_probe(shell("wc -c"));
+	probe_run run = run_probe(shell("wc -c | tr -d ' '"));
 	EXPECT_EQ(run.status, 0);
 	EXPECT_EQ(split_lines(run.out), lines{"0"});
 }
