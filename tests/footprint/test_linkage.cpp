@@ -84,7 +84,7 @@ protected:
 TEST_P(Linkage, NoCxxRuntimeLibraryIsLoadedInARun)
 {
 	// The loader's own account of every file it maps, including libraries
-	// needed by libraries and the one loaded at run time.
+	// needed by libraries and any loaded at run time.
 	probe_result r = run_probe(GetParam().path, {"LD_DEBUG=files"});
 	ASSERT_TRUE(r.exited);
 	ASSERT_EQ(r.status, 0);
@@ -102,12 +102,6 @@ TEST_P(Linkage, NoCxxRuntimeLibraryIsLoadedInARun)
 		saw_simulator |= file.find("libthermal_sim") != std::string::npos;
 	}
 	EXPECT_TRUE(saw_simulator) << "the loader's trace shows no simulator: the check saw nothing";
-	if (std::string(GetParam().name) == "hidthermal") {
-		bool saw_iokit = false;
-		for (const std::string &file : loaded)
-			saw_iokit |= file.find("iokit_sim") != std::string::npos;
-		EXPECT_TRUE(saw_iokit) << "the library loaded at run time is missing from the account";
-	}
 }
 
 TEST_P(Linkage, NoCxxRuntimeLibraryIsNeeded)

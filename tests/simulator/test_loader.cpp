@@ -1,5 +1,7 @@
-// The loader shim: the macOS IOKit path loads the simulated library, other
-// paths reach the real loader, and dlopen/dlsym obey the fault lines.
+// The simulated loader behind the stand-in <dlfcn.h>: the macOS IOKit path
+// gives the HID functions, other paths reach the system's loader with the
+// platform's modes meaning what they mean, the trace shows each mode as
+// given, and dlopen/dlsym obey the fault lines.
 #include <CoreFoundation/CoreFoundation.h>
 #include <dlfcn.h>
 
@@ -14,9 +16,9 @@ const char *const HID_FUNCTIONS[] = {
     "IOHIDServiceClientCopyEvent",    "IOHIDEventGetFloatValue",
 };
 
-class LoaderShim : public SimTest {};
+class Loader : public SimTest {};
 
-TEST_F(LoaderShim, IokitPathGivesTheSixHidFunctions) {
+TEST_F(Loader, IokitPathGivesTheSixHidFunctions) {
     load("hid product=\"GPU Hotspot\" temp=61.5\n");
     void *library = dlopen(IOKIT, RTLD_LAZY | RTLD_LOCAL);
     ASSERT_NE(nullptr, library);
@@ -45,7 +47,70 @@ TEST_F(LoaderShim, IokitPathGivesTheSixHidFunctions) {
     EXPECT_EQ(0, sim_fault_count());
 }
 
-TEST_F(LoaderShim, FaultDlopenAndFaultDlsymNullOnlyTheirCalls) {
+// The trace tells a mode from its neighbours: RTLD_LOCAL written out and
+// left out are different lines.
+TEST_F(Loader, TraceShowsTheModeExactlyAsGiven) {
+    struct {
+        int mode;
+        const char *shown;
+    } cases[] = {
+        {RTLD_LAZY | RTLD_LOCAL, "RTLD_LAZY|RTLD_LOCAL"},
+        {RTLD_LAZY, "RTLD_LAZY"},
+        {RTLD_NOW, "RTLD_NOW"},
+        {RTLD_LOCAL, "RTLD_LOCAL"},
+        {RTLD_NOW | RTLD_GLOBAL, "RTLD_NOW|RTLD_GLOBAL"},
+        {RTLD_LAZY | RTLD_LOCAL | RTLD_GLOBAL, "RTLD_LAZY|RTLD_LOCAL|RTLD_GLOBAL"},
+        {RTLD_NOLOAD | RTLD_NODELETE | RTLD_NOW | RTLD_LOCAL,
+         "RTLD_NOW|RTLD_LOCAL|RTLD_NODELETE|RTLD_NOLOAD"},
+        {RTLD_LAZY | 0x100 | 0x20, "RTLD_LAZY|0x120"},
+        {0x40000000, "0x40000000"},
+        {0, "0"},
+    };
+    for (const auto &c : cases) {
+        load("");
+        EXPECT_EQ(nullptr, dlopen("/no/such/library.so", c.mode));
+        EXPECT_EQ(std::string("dlopen \"/no/such/library.so\" ") + c.shown + " -> null",
+                  last_trace_line());
+        EXPECT_EQ(0, sim_fault_count());
+    }
+}
+
+// Each mode reaches the system's loader as the same request in its terms.
+TEST_F(Loader, ModesKeepTheirMeaningOnTheSystemLoader) {
+    load("");
+    typedef int (*answer_fn)(void);
+    ASSERT_EQ(nullptr, dlopen(FIXTURE_BASE, RTLD_LAZY | RTLD_NOLOAD)) << "not loaded yet";
+
+    // Local: the base's symbols are out of reach of a library loaded later.
+    void *base = dlopen(FIXTURE_BASE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, base);
+    EXPECT_EQ(nullptr, dlopen(FIXTURE_USER, RTLD_NOW | RTLD_LOCAL));
+    EXPECT_EQ(0, dlclose(base));
+    EXPECT_EQ(nullptr, dlopen(FIXTURE_BASE, RTLD_LAZY | RTLD_NOLOAD)) << "closed is unloaded";
+
+    // Global: they resolve the later library's reference.
+    base = dlopen(FIXTURE_BASE, RTLD_NOW | RTLD_GLOBAL);
+    ASSERT_NE(nullptr, base);
+    void *user = dlopen(FIXTURE_USER, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, user);
+    answer_fn answer = (answer_fn)dlsym(user, "loader_fixture_user_answer");
+    ASSERT_NE(nullptr, answer);
+    EXPECT_EQ(43, answer());
+    EXPECT_EQ(0, dlclose(user));
+    EXPECT_EQ(0, dlclose(base));
+
+    // No-delete: closed, it stays loaded.
+    base = dlopen(FIXTURE_BASE, RTLD_NOW | RTLD_NODELETE);
+    ASSERT_NE(nullptr, base);
+    EXPECT_EQ(0, dlclose(base));
+    void *still = dlopen(FIXTURE_BASE, RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(nullptr, still);
+    if (still) dlclose(still);
+    EXPECT_EQ(0, sim_live_count());
+    EXPECT_EQ(0, sim_fault_count());
+}
+
+TEST_F(Loader, FaultDlopenAndFaultDlsymNullOnlyTheirCalls) {
     load("fault dlopen\n");
     EXPECT_EQ(nullptr, dlopen(IOKIT, RTLD_LAZY | RTLD_LOCAL));
     EXPECT_EQ(nullptr, dlopen(IOKIT, RTLD_NOW));
@@ -63,11 +128,11 @@ TEST_F(LoaderShim, FaultDlopenAndFaultDlsymNullOnlyTheirCalls) {
     dlclose(library);
 }
 
-TEST_F(LoaderShim, OtherPathsUseTheRealLoader) {
+TEST_F(Loader, OtherPathsUseTheSystemLoader) {
     load("");
     void *missing = dlopen("/no/such/library.so", RTLD_LAZY);
     EXPECT_EQ(nullptr, missing);
-    EXPECT_EQ("dlopen \"/no/such/library.so\" RTLD_LAZY|RTLD_LOCAL -> null", last_trace_line());
+    EXPECT_EQ("dlopen \"/no/such/library.so\" RTLD_LAZY -> null", last_trace_line());
     void *libm = dlopen("libm.so.6", RTLD_NOW | RTLD_GLOBAL);
     ASSERT_NE(nullptr, libm);
     EXPECT_EQ("dlopen \"libm.so.6\" RTLD_NOW|RTLD_GLOBAL -> lib1", last_trace_line());
@@ -76,7 +141,7 @@ TEST_F(LoaderShim, OtherPathsUseTheRealLoader) {
     EXPECT_EQ(0, sim_live_count());
 }
 
-TEST_F(LoaderShim, ClosingTwiceOrUsingAClosedLibraryIsAFault) {
+TEST_F(Loader, ClosingTwiceOrUsingAClosedLibraryIsAFault) {
     load("");
     void *library = dlopen(IOKIT, RTLD_LAZY | RTLD_LOCAL);
     ASSERT_NE(nullptr, library);
@@ -87,7 +152,7 @@ TEST_F(LoaderShim, ClosingTwiceOrUsingAClosedLibraryIsAFault) {
     EXPECT_EQ(2, sim_fault_count());
 }
 
-TEST_F(LoaderShim, LibraryLeftOpenIsLiveUntilReset) {
+TEST_F(Loader, LibraryLeftOpenIsLiveUntilReset) {
     load("");
     ASSERT_NE(nullptr, dlopen(IOKIT, RTLD_LAZY | RTLD_LOCAL));
     EXPECT_EQ(1, sim_live_count());
