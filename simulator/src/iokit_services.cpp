@@ -1,5 +1,7 @@
 // Simulated IOKit service lookup and the AppleSMC user client, answering
-// the 80-byte key-data message from the profile's keys.
+// the 80-byte key-data message from the profile's keys: a key's type and
+// size (command 9), its bytes (command 5), and the key at an index
+// (command 8) with "#KEY", the number of keys, for listing them all.
 #include <stdlib.h>
 #include <string.h>
 
@@ -23,6 +25,7 @@ const size_t MESSAGE_SIZE = 80;
 const size_t SHORT_REPLY_SIZE = 40;
 const unsigned char COMMAND_KEY_INFO = 9;
 const unsigned char COMMAND_READ_BYTES = 5;
+const unsigned char COMMAND_KEY_AT_INDEX = 8;
 const unsigned char RESULT_KEY_NOT_FOUND = 0x84;
 const unsigned char RESULT_SIZE_MISMATCH = 0x85;
 const unsigned char RESULT_BAD_COMMAND = 0x89;
@@ -33,6 +36,7 @@ enum offsets {
     DATA_TYPE = 32,
     RESULT_CODE = 40,
     COMMAND_CODE = 42,
+    KEY_INDEX = 44,
     DATA_BYTES = 48
 };
 
@@ -51,13 +55,25 @@ uint32_t get_u32(const unsigned char *at) {
            (uint32_t)at[3] << 24;
 }
 
-const sim_smc_key *find_key(const unsigned char *message) {
+// The profile's key for the message's key code. "#KEY", unless the profile
+// lists it, is answered here: a ui32 holding the number of keys, big-endian.
+const sim_smc_key *find_key(const unsigned char *message, sim_smc_key *key_count) {
     for (size_t i = 0; i < sim_machine.key_count; ++i) {
         unsigned char code[4];
         put_four_chars(code, sim_machine.keys[i].code);
         if (memcmp(code, message + KEY_CODE, 4) == 0) return &sim_machine.keys[i];
     }
-    return NULL;
+    static const unsigned char COUNT_KEY[4] = {'#', 'K', 'E', 'Y'};
+    unsigned char code[4];
+    put_four_chars(code, COUNT_KEY);
+    if (memcmp(code, message + KEY_CODE, 4) != 0) return NULL;
+    *key_count = sim_smc_key();
+    memcpy(key_count->code, COUNT_KEY, 4);
+    memcpy(key_count->type, "ui32", 4);
+    for (int i = 0; i < 4; ++i)
+        key_count->bytes[i] = (unsigned char)(sim_machine.key_count >> (24 - 8 * i));
+    key_count->byte_count = key_count->size = 4;
+    return key_count;
 }
 
 // Fills the reply for one message; returns the call's return code and sets
@@ -66,7 +82,16 @@ kern_return_t answer(const unsigned char *message, unsigned char *reply, size_t 
     memset(reply, 0, MESSAGE_SIZE);
     memcpy(reply + KEY_CODE, message + KEY_CODE, 4);
     unsigned char command = message[COMMAND_CODE];
-    const sim_smc_key *key = find_key(message);
+    if (command == COMMAND_KEY_AT_INDEX) {
+        uint32_t index = get_u32(message + KEY_INDEX);
+        if (index < sim_machine.key_count)
+            put_four_chars(reply + KEY_CODE, sim_machine.keys[index].code);
+        else
+            reply[RESULT_CODE] = RESULT_KEY_NOT_FOUND;
+        return 0;
+    }
+    sim_smc_key key_count;
+    const sim_smc_key *key = find_key(message, &key_count);
     if (command != COMMAND_KEY_INFO && command != COMMAND_READ_BYTES) {
         reply[RESULT_CODE] = RESULT_BAD_COMMAND;
         return 0;
