@@ -33,6 +33,7 @@ struct parser {
     field fields[MAX_FIELDS];
     size_t field_count;
     int smc_service_given;
+    int mac_given;
 };
 
 int fail(parser *p, const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -393,6 +394,25 @@ int parse_smc(parser *p) {
     return 1;
 }
 
+// The machine's identity, for sysctlbyname: zero-terminated strings there,
+// so a zero byte cannot be part of one.
+int parse_mac(parser *p) {
+    static const char *const allowed[] = {"model", "version", "build", NULL};
+    if (!check_fields(p, "mac", allowed)) return 0;
+    if (p->mac_given) return fail(p, "mac given twice");
+    p->mac_given = 1;
+    sim_profile *m = p->profile;
+    sim_text *texts[] = {&m->mac_model, &m->mac_version, &m->mac_build};
+    for (size_t i = 0; i < 3; ++i) {
+        const field *f = find(p, allowed[i]);
+        if (!f) continue;
+        if (memchr(f->value, 0, f->value_length))
+            return fail(p, "%s holds a zero byte", allowed[i]);
+        if (!keep_text(p, f, texts[i])) return 0;
+    }
+    return 1;
+}
+
 // Each fault word names a rule: the platform function whose calls fail (any
 // fallible call for call= and from=), and what the word's value says.
 enum fault_value { FAULT_VALUE_NONE, FAULT_VALUE_ARGUMENT, FAULT_VALUE_OCCURRENCE };
@@ -478,10 +498,11 @@ int parse_fault(parser *p) {
 int parse_directive(parser *p) {
     const field *d = &p->fields[0];
     if (d->has_value)
-        return fail(p, "a line starts with hid, smc or fault, not \"%.*s=\"",
+        return fail(p, "a line starts with hid, smc, mac or fault, not \"%.*s=\"",
                     (int)d->name_length, (const char *)d->name);
     if (name_is(d, "hid")) return parse_hid(p);
     if (name_is(d, "smc")) return parse_smc(p);
+    if (name_is(d, "mac")) return parse_mac(p);
     if (name_is(d, "fault")) return parse_fault(p);
     field word = *d;
     word.value = (unsigned char *)d->name;

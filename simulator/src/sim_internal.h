@@ -75,6 +75,9 @@ struct sim_profile {
     size_t key_count;
     size_t key_capacity;
     int smc_service;  // sim_smc_service
+    sim_text mac_model;
+    sim_text mac_version;
+    sim_text mac_build;
     sim_fault_rule fault_rules[SIM_MAX_FAULT_RULES];
     size_t fault_rule_count;
 };

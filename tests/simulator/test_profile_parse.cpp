@@ -154,6 +154,24 @@ TEST(ProfileParse, FaultWordsBecomeRules) {
     }
 }
 
+TEST(ProfileParse, MacIdentityFieldsAreEachOptional) {
+    parsed all("mac model=\"Mac14,2\" version=26.0.1 build=\"25A362\"\n");
+    ASSERT_EQ(0, all.status) << all.error;
+    EXPECT_EQ("Mac14,2", all.text(all.profile.mac_model));
+    EXPECT_EQ("26.0.1", all.text(all.profile.mac_version));
+    EXPECT_EQ("25A362", all.text(all.profile.mac_build));
+    parsed some("hid product=\"a\" temp=1\nmac build=\"\"\n");
+    ASSERT_EQ(0, some.status) << some.error;
+    EXPECT_FALSE(some.profile.mac_model.given);
+    EXPECT_FALSE(some.profile.mac_version.given);
+    EXPECT_TRUE(some.profile.mac_build.given);
+    EXPECT_EQ("", some.text(some.profile.mac_build));
+    parsed none("mac\n");
+    ASSERT_EQ(0, none.status) << none.error;
+    EXPECT_FALSE(none.profile.mac_model.given || none.profile.mac_version.given ||
+                 none.profile.mac_build.given);
+}
+
 // A profile written from a real machine reads back exactly: any byte of a
 // name or key through \xHH, temperatures as the shortest or the 17-digit
 // decimal that reads back, and every field of a key.
@@ -247,7 +265,7 @@ const bad_profile bad_profiles[] = {
     {"bogus x=1\n", "profile m.profile:1: unknown directive \"bogus\""},
     {"hid product=\"a\" temp=1\n\n# c\nHID product=\"a\" temp=1\n",
      "profile m.profile:4: unknown directive \"HID\""},
-    {"hid=1\n", "profile m.profile:1: a line starts with hid, smc or fault, not \"hid=\""},
+    {"hid=1\n", "profile m.profile:1: a line starts with hid, smc, mac or fault, not \"hid=\""},
     {"hid temp=1\n", "profile m.profile:1: hid needs product="},
     {"hid product=\"a\"\n", "profile m.profile:1: hid needs temp="},
     {"hid product=\"a\" temp=1 colour=red\n",
@@ -321,6 +339,11 @@ const bad_profile bad_profiles[] = {
     {"fault exchange=3\nfault exchange=0x3\n", "profile m.profile:2: fault exchange=3 given twice"},
     {"fault dictionary=1\n", "profile m.profile:1: fault dictionary takes no value"},
     {"fault Dlopen\n", "profile m.profile:1: unknown fault \"Dlopen\""},
+    {"mac model=a\nmac build=b\n", "profile m.profile:2: mac given twice"},
+    {"mac serial=C02\n", "profile m.profile:1: unknown field \"serial\" for mac"},
+    {"mac model=a model=b\n", "profile m.profile:1: field model given twice"},
+    {"mac version\n", "profile m.profile:1: field version needs a value"},
+    {"mac model=\"Mac\\x0014\"\n", "profile m.profile:1: model holds a zero byte"},
     {"hid product=\"\\x01\" temp=1 page=\"\\x01\"\n",
      "profile m.profile:1: bad number \"\\x01\" for page"},
     {"hid product=\"a\" temp=1\nbad\nbogus\n", "profile m.profile:2: unknown directive \"bad\""},
