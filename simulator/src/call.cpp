@@ -34,6 +34,13 @@ void sim_call_begin(const char *function) {
     sim_trace_begin(function);
 }
 
+sim_object *sim_call_begin_on(const char *function, const void *handle, int wanted_kind,
+                              const char *role) {
+    sim_call_begin(function);
+    sim_trace_object(handle);
+    return sim_object_get(handle, wanted_kind, role);
+}
+
 int sim_call_fails(const char *argument, const char *result_format, ...) {
     ++fallible_count;
     int fails = 0;

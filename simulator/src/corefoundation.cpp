@@ -121,9 +121,7 @@ SIM_EXPORT CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void **keys,
 }
 
 SIM_EXPORT CFIndex CFArrayGetCount(CFArrayRef array) {
-    sim_call_begin("CFArrayGetCount");
-    sim_trace_object(array);
-    sim_object *o = sim_object_get(array, SIM_ARRAY, "array");
+    sim_object *o = sim_call_begin_on("CFArrayGetCount", array, SIM_ARRAY, "array");
     CFIndex count = o ? (CFIndex)o->count : 0;
     sim_trace_add(" -> %ld", count);
     sim_call_end();
@@ -131,10 +129,8 @@ SIM_EXPORT CFIndex CFArrayGetCount(CFArrayRef array) {
 }
 
 SIM_EXPORT const void *CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index) {
-    sim_call_begin("CFArrayGetValueAtIndex");
-    sim_trace_object(array);
+    sim_object *o = sim_call_begin_on("CFArrayGetValueAtIndex", array, SIM_ARRAY, "array");
     sim_trace_add(" %ld ->", index);
-    sim_object *o = sim_object_get(array, SIM_ARRAY, "array");
     const void *item = NULL;
     if (o && (index < 0 || (size_t)index >= o->count))
         sim_trace_fault("index %ld is outside 0..%zu", index, o->count);
@@ -146,9 +142,7 @@ SIM_EXPORT const void *CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index) {
 }
 
 SIM_EXPORT CFTypeID CFGetTypeID(CFTypeRef object) {
-    sim_call_begin("CFGetTypeID");
-    sim_trace_object(object);
-    sim_object *o = sim_object_get(object, 0, "object");
+    sim_object *o = sim_call_begin_on("CFGetTypeID", object, 0, "object");
     CFTypeID id = o ? sim_kind_type_id(o->kind) : 0;
     sim_trace_add(" -> %lu", id);
     sim_call_end();
@@ -191,9 +185,7 @@ SIM_EXPORT Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex 
 }
 
 SIM_EXPORT void CFRelease(CFTypeRef object) {
-    sim_call_begin("CFRelease");
-    sim_trace_object(object);
-    sim_object *o = sim_object_get(object, 0, "object");
+    sim_object *o = sim_call_begin_on("CFRelease", object, 0, "object");
     if (o) sim_object_release(o);
     sim_call_end();
 }

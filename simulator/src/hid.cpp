@@ -57,10 +57,9 @@ SIM_EXPORT CFTypeRef IOHIDEventSystemClientCreate(CFAllocatorRef) {
 // A null dictionary lifts the matching; a missing key matches any value; a
 // key whose value is not a number matches nothing.
 SIM_EXPORT void IOHIDEventSystemClientSetMatching(CFTypeRef client, CFDictionaryRef matching) {
-    sim_call_begin("IOHIDEventSystemClientSetMatching");
-    sim_trace_object(client);
+    sim_object *c =
+        sim_call_begin_on("IOHIDEventSystemClientSetMatching", client, SIM_HID_CLIENT, "client");
     sim_trace_object(matching);
-    sim_object *c = sim_object_get(client, SIM_HID_CLIENT, "client");
     sim_object *d = matching ? sim_object_get(matching, SIM_DICTIONARY, "matching") : NULL;
     if (c && !matching) {
         c->matching_set = 0;
@@ -82,9 +81,8 @@ SIM_EXPORT void IOHIDEventSystemClientSetMatching(CFTypeRef client, CFDictionary
 }
 
 SIM_EXPORT CFArrayRef IOHIDEventSystemClientCopyServices(CFTypeRef client) {
-    sim_call_begin("IOHIDEventSystemClientCopyServices");
-    sim_trace_object(client);
-    sim_object *c = sim_object_get(client, SIM_HID_CLIENT, "client");
+    sim_object *c =
+        sim_call_begin_on("IOHIDEventSystemClientCopyServices", client, SIM_HID_CLIENT, "client");
     if (sim_call_fails(NULL, "null")) return NULL;
     const void *handle = NULL;
     sim_object client_copy = sim_object();
@@ -116,10 +114,9 @@ SIM_EXPORT CFArrayRef IOHIDEventSystemClientCopyServices(CFTypeRef client) {
 }
 
 SIM_EXPORT CFTypeRef IOHIDServiceClientCopyProperty(CFTypeRef service, CFStringRef key) {
-    sim_call_begin("IOHIDServiceClientCopyProperty");
-    sim_trace_object(service);
+    sim_object *s =
+        sim_call_begin_on("IOHIDServiceClientCopyProperty", service, SIM_HID_SERVICE, "service");
     sim_trace_object(key);
-    sim_object *s = sim_object_get(service, SIM_HID_SERVICE, "service");
     sim_object *k = sim_object_get(key, SIM_STRING, "key");
     if (sim_call_fails(NULL, "null")) return NULL;
     const void *handle = NULL;
@@ -142,8 +139,8 @@ SIM_EXPORT CFTypeRef IOHIDServiceClientCopyProperty(CFTypeRef service, CFStringR
 
 SIM_EXPORT CFTypeRef IOHIDServiceClientCopyEvent(CFTypeRef service, uint32_t type,
                                                  CFTypeRef matching, uint32_t options) {
-    sim_call_begin("IOHIDServiceClientCopyEvent");
-    sim_trace_object(service);
+    sim_object *s =
+        sim_call_begin_on("IOHIDServiceClientCopyEvent", service, SIM_HID_SERVICE, "service");
     sim_trace_add(" %u", type);
     // No matching event is the usual case, shown as 0.
     if (matching)
@@ -151,7 +148,6 @@ SIM_EXPORT CFTypeRef IOHIDServiceClientCopyEvent(CFTypeRef service, uint32_t typ
     else
         sim_trace_add(" 0");
     sim_trace_add(" %u", options);
-    sim_object *s = sim_object_get(service, SIM_HID_SERVICE, "service");
     if (sim_call_fails(NULL, "null")) return NULL;
     const void *handle = NULL;
     if (s && type == TEMPERATURE_EVENT &&
@@ -165,10 +161,8 @@ SIM_EXPORT CFTypeRef IOHIDServiceClientCopyEvent(CFTypeRef service, uint32_t typ
 }
 
 SIM_EXPORT double IOHIDEventGetFloatValue(CFTypeRef event, int32_t field) {
-    sim_call_begin("IOHIDEventGetFloatValue");
-    sim_trace_object(event);
+    sim_object *e = sim_call_begin_on("IOHIDEventGetFloatValue", event, SIM_HID_EVENT, "event");
     sim_trace_add(" 0x%x ->", (unsigned)field);
-    sim_object *e = sim_object_get(event, SIM_HID_EVENT, "event");
     double value = e && field == TEMPERATURE_FIELD ? e->temperature : 0.0;
     sim_trace_double(value);
     sim_call_end();

@@ -166,6 +166,10 @@ long sim_libraries_live(void);
 // Starts the simulator if the program's first call came before its
 // constructor did, and begins the call's trace line.
 void sim_call_begin(const char *function);
+// The same for a call whose first argument is an object: traces it and
+// returns it (see sim_object_get).
+sim_object *sim_call_begin_on(const char *function, const void *handle, int wanted_kind,
+                              const char *role);
 // Counts one fallible call and says whether the profile's fault rules make
 // it fail (`argument` is what a rule with an argument compares, else null).
 // When it fails the line is ended as " -> RESULT fault".
@@ -199,10 +203,6 @@ void sim_trace_code(int code);
 void sim_trace_fault(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void sim_trace_end(void);
 void sim_trace_raw_line(const char *text);
-
-// Shortest text that strtod reads back as the same double ("nan", "inf",
-// "-inf" for those); `text` holds at least 32 bytes.
-void sim_format_double(double value, char *text, size_t size);
 
 void sim_ensure_started(void);
 

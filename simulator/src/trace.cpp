@@ -89,6 +89,32 @@ void emit(const char *text, size_t n) {
     if (trace_file >= 0) write_all(trace_file, text, n);
 }
 
+// The fewest significant digits that read back to the same bits, written
+// out in full from 1e-4 up to 1e16 (70, not 7e+01) and with an exponent
+// beyond (1e+16, 5e-324), as Python's repr does.
+void format_double(double value, char *text, size_t size) {
+    if (isnan(value)) {
+        snprintf(text, size, "nan");
+        return;
+    }
+    if (isinf(value)) {
+        snprintf(text, size, value < 0 ? "-inf" : "inf");
+        return;
+    }
+    int digits = 1;
+    for (; digits < 17; ++digits) {
+        snprintf(text, size, "%.*e", digits - 1, value);
+        double back = strtod(text, NULL);
+        if (memcmp(&back, &value, sizeof value) == 0) break;
+    }
+    snprintf(text, size, "%.*e", digits - 1, value);
+    int exponent = (int)strtol(strchr(text, 'e') + 1, NULL, 10);
+    if (exponent < -4 || exponent >= 16) return;
+    // In full: as many digits as the integer part needs, if more than the
+    // fewest (each is exact there), and %g drops a point with nothing after it.
+    snprintf(text, size, "%.*g", exponent >= digits ? exponent + 1 : digits, value);
+}
+
 }  // namespace
 
 void sim_trace_reset(void) {
@@ -157,36 +183,10 @@ void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t len
     append(&line, "\"", 1);
 }
 
-// The fewest significant digits that read back to the same bits, written
-// out in full from 1e-4 up to 1e16 (70, not 7e+01) and with an exponent
-// beyond (1e+16, 5e-324), as Python's repr does.
-void sim_format_double(double value, char *text, size_t size) {
-    if (isnan(value)) {
-        snprintf(text, size, "nan");
-        return;
-    }
-    if (isinf(value)) {
-        snprintf(text, size, value < 0 ? "-inf" : "inf");
-        return;
-    }
-    int digits = 1;
-    for (; digits < 17; ++digits) {
-        snprintf(text, size, "%.*e", digits - 1, value);
-        double back = strtod(text, NULL);
-        if (memcmp(&back, &value, sizeof value) == 0) break;
-    }
-    snprintf(text, size, "%.*e", digits - 1, value);
-    int exponent = (int)strtol(strchr(text, 'e') + 1, NULL, 10);
-    if (exponent < -4 || exponent >= 16) return;
-    // In full: as many digits as the integer part needs, if more than the
-    // fewest (each is exact there), and %g drops a point with nothing after it.
-    snprintf(text, size, "%.*g", exponent >= digits ? exponent + 1 : digits, value);
-}
-
 void sim_trace_double(double value) {
     if (!line_wanted) return;
     char text[40];
-    sim_format_double(value, text, sizeof text);
+    format_double(value, text, sizeof text);
     sim_trace_add(" %s", text);
 }
 
