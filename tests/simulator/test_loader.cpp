@@ -47,6 +47,30 @@ TEST_F(Loader, IokitPathGivesTheSixHidFunctions) {
     EXPECT_EQ(0, sim_fault_count());
 }
 
+// The library behind the IOKit path shows the platform's names and the
+// in-process API, and nothing of the simulator's insides.
+TEST_F(Loader, OnlyThePlatformAndTheTestInterfaceAreExported) {
+    load("");
+    void *library = dlopen(IOKIT, RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE(nullptr, library);
+    const char *const exported[] = {
+        "CFRelease", "CFNumberCreate", "kCFAllocatorDefault", "kCFTypeDictionaryKeyCallBacks",
+        "sim_cf_constant_string", "IOServiceOpen", "IOConnectCallStructMethod",
+        "kIOMainPortDefault", "mach_task_self_", "IOHIDEventGetFloatValue", "sysctlbyname",
+        "sim_dlopen", "sim_dlsym", "sim_dlclose", "sim_load_profile", "sim_trace_text",
+        "sim_live_count", "sim_fault_count",
+    };
+    for (const char *name : exported) EXPECT_NE(nullptr, dlsym(library, name)) << name;
+    const char *const hidden[] = {
+        "sim_call_begin",  "sim_call_fails",    "sim_trace_add",     "sim_object_new",
+        "sim_object_get",  "sim_machine",       "sim_profile_parse", "sim_host_dlopen",
+        "sim_io_new",      "sim_fallible_calls", "sim_ensure_started",
+        "sim_default_profile_bytes",
+    };
+    for (const char *name : hidden) EXPECT_EQ(nullptr, dlsym(library, name)) << name;
+    dlclose(library);
+}
+
 // The trace tells a mode from its neighbours: RTLD_LOCAL written out and
 // left out are different lines.
 TEST_F(Loader, TraceShowsTheModeExactlyAsGiven) {
