@@ -249,11 +249,8 @@ TEST(TraceNumbers, EveryDoubleRoundTrips) {
     std::vector<double> values;
     std::vector<std::string> temps;
     while (values.size() < 3000) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
         // Any bits; magnitudes around the notation's bounds; whole numbers.
-        uint64_t bits = state;
+        uint64_t bits = next_pattern(&state);
         if (values.size() % 3 == 1)
             bits = (bits & 0x800fffffffffffffu) | (uint64_t)(1023 - 60 + (int)(state % 120)) << 52;
         double value;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_fixture.h"
 #include "src/sim_internal.h"
 
 namespace {
@@ -188,11 +189,9 @@ TEST(ProfileParse, ReadsBackWhatACaptureWrites) {
                                  -40, 1e16, 123456.789e-10};
     uint64_t state = 88172645463325252u;
     while (temps.size() < 500) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
+        uint64_t bits = next_pattern(&state);
         double value;
-        memcpy(&value, &state, sizeof value);
+        memcpy(&value, &bits, sizeof value);
         if (!isnan(value) && !isinf(value)) temps.push_back(value);
     }
     std::string text = "hid product=\"" + escaped + "\" temp=nan page=0xffffffff usage=0\n";
