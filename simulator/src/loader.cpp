@@ -103,19 +103,19 @@ SIM_EXPORT void *dlopen(const char *path, int mode) {
     return handle;
 }
 
-SIM_EXPORT void *dlsym(void *handle, const char *name) {
+SIM_EXPORT void *dlsym(void *handle, const char *symbol) {
     sim_call_begin("dlsym");
     trace_handle(handle);
-    sim_trace_string(name);
+    sim_trace_string(symbol);
     int open = 0;
     size_t index = handle ? find(handle, &open) : 0;
     if (index && !open) sim_trace_fault("lib%zu was already closed", index);
-    if (!name) sim_trace_fault("name is NULL");
-    if (sim_call_fails(name, "null")) return NULL;
-    void *symbol = name && !(index && !open) ? sim_host_dlsym(handle, name) : NULL;
-    sim_trace_add(symbol ? " -> ok" : " -> null");
+    if (!symbol) sim_trace_fault("name is NULL");
+    if (sim_call_fails(symbol, "null")) return NULL;
+    void *found = symbol && !(index && !open) ? sim_host_dlsym(handle, symbol) : NULL;
+    sim_trace_add(found ? " -> ok" : " -> null");
     sim_call_end();
-    return symbol;
+    return found;
 }
 
 SIM_EXPORT int dlclose(void *handle) {

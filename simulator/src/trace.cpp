@@ -92,6 +92,12 @@ void emit(const char *text, size_t n) {
 // The fewest significant digits that read back to the same bits, written
 // out in full from 1e-4 up to 1e16 (70, not 7e+01) and with an exponent
 // beyond (1e+16, 5e-324), as Python's repr does.
+uint64_t bits_of(double value) {
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 void format_double(double value, char *text, size_t size) {
     if (isnan(value)) {
         snprintf(text, size, "nan");
@@ -104,8 +110,7 @@ void format_double(double value, char *text, size_t size) {
     int digits = 1;
     for (; digits < 17; ++digits) {
         snprintf(text, size, "%.*e", digits - 1, value);
-        double back = strtod(text, NULL);
-        if (memcmp(&back, &value, sizeof value) == 0) break;
+        if (bits_of(strtod(text, NULL)) == bits_of(value)) break;
     }
     snprintf(text, size, "%.*e", digits - 1, value);
     int exponent = (int)strtol(strchr(text, 'e') + 1, NULL, 10);
