@@ -3,11 +3,11 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include "hid_functions.h"
-#include "sim_fixture.h"
+#include "sim_machine.h"
 
 namespace {
 
-class CoreFoundation : public SimTest {
+class CoreFoundation : public SimMachine {
 protected:
     void SetUp() override { load(""); }
     CFNumberRef number(int value) {

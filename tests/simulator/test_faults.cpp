@@ -5,7 +5,7 @@
 #include <dlfcn.h>
 
 #include "hid_functions.h"
-#include "sim_fixture.h"
+#include "sim_machine.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ std::string run_every_fallible_call() {
 
 const char MACHINE[] = "hid product=\"GPU\" temp=40\nsmc key=Tg0U type=sp78 bytes=2800\n";
 
-class Faults : public SimTest {};
+class Faults : public SimMachine {};
 
 TEST_F(Faults, EachDirectiveFailsItsCall) {
     struct {

@@ -4,7 +4,8 @@
 #include <math.h>
 
 #include "hid_functions.h"
-#include "sim_fixture.h"
+#include "sim_machine.h"
+#include "bit_patterns.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ const char MACHINE[] =
     "hid product=\"Other usage\" temp=20 usage=4\n"
     "hid product=\"Other page\" temp=21 page=0xff01\n";
 
-class Hid : public SimTest {
+class Hid : public SimMachine {
 protected:
     void SetUp() override { load(MACHINE); }
 

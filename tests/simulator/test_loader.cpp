@@ -5,7 +5,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <dlfcn.h>
 
-#include "sim_fixture.h"
+#include "sim_machine.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ const char *const HID_FUNCTIONS[] = {
     "IOHIDServiceClientCopyEvent",    "IOHIDEventGetFloatValue",
 };
 
-class Loader : public SimTest {};
+class Loader : public SimMachine {};
 
 TEST_F(Loader, IokitPathGivesTheSixHidFunctions) {
     load("hid product=\"GPU Hotspot\" temp=61.5\n");

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sim_fixture.h"
+#include "sim_machine.h"
+#include "bit_patterns.h"
 #include "src/sim_internal.h"
 
 namespace {

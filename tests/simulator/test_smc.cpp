@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sim_fixture.h"
+#include "sim_machine.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ const char MACHINE[] =
     "smc key=Tf04 type=\"flt \" bytes=00004442 size=33\n"
     "smc key=Tf09 type=\"flt \" bytes=\"\" size=0\n";
 
-class Smc : public SimTest {
+class Smc : public SimMachine {
 protected:
     io_connect_t connection = 0;
     void SetUp() override {
@@ -72,7 +72,7 @@ protected:
     void TearDown() override {
         if (connection) IOServiceClose(connection);
         EXPECT_EQ(0, sim_live_count());
-        SimTest::TearDown();
+        SimMachine::TearDown();
     }
     kern_return_t call(const message &sent, message *reply, size_t *reply_size) {
         memset(reply, 0, sizeof *reply);
@@ -260,7 +260,7 @@ TEST(SmcEnumeration, CountAndIndexFollowTheKeyLines) {
     sim_load_default_profile();
 }
 
-class SmcService : public SimTest {};
+class SmcService : public SimMachine {};
 
 TEST_F(SmcService, PresentAbsentRefusedAndTaskPort) {
     struct {

@@ -2,35 +2,21 @@
 // main, a bad profile stops the program with status 2 before it prints,
 // and the trace file ends with the live count.
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "sim_fixture.h"
+#include "files.h"
+#include "probe_run.h"
+#include "sim_machine.h"
 
 namespace {
 
-struct run_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
+// The probe is run with only the settings given, a scratch directory of the
+// test's own holding the files it names.
 class Startup : public ::testing::Test {
 protected:
     std::string dir;
@@ -45,40 +31,26 @@ protected:
     }
     std::string write(const std::string &name, const std::string &text) {
         std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
+        EXPECT_TRUE(write_file(path, text)) << path;
         return path;
     }
-    // Runs the probe with only the given environment.
-    run_result run(const std::vector<std::string> &env, const char *argument = nullptr) {
-        std::string out = dir + "/out", err = dir + "/err";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char *> argv = {const_cast<char *>(SIM_PROBE)};
-        if (argument) argv.push_back(const_cast<char *>(argument));
-        argv.push_back(nullptr);
-        std::vector<char *> envp;
-        for (const std::string &e : env) envp.push_back(const_cast<char *>(e.c_str()));
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        run_result result = {-1, "", ""};
-        int spawned = posix_spawn(&pid, SIM_PROBE, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return result;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = read_file(out);
-        result.err = read_file(err);
-        return result;
+    probe_run run(const std::vector<std::string> &settings, const char *argument = nullptr) {
+        probe_request request;
+        request.program = SIM_PROBE;
+        request.builtin_machine = true;
+        request.trace = false;
+        request.settings = settings;
+        if (argument) request.arguments.push_back(argument);
+        probe_run r = run_probe(request);
+        EXPECT_EQ("", r.setup_error);
+        return r;
     }
 };
 
 TEST_F(Startup, BadProfileStopsBeforeTheProgramPrints) {
     std::string profile = write("bad.profile", "hid product=\"a\" temp=1\n# fine\nhid product=\"b\" temp=hot\n");
     std::string trace = dir + "/trace";
-    run_result r = run({"THERMAL_SIM_PROFILE=" + profile, "THERMAL_SIM_TRACE=" + trace});
+    probe_run r = run({"THERMAL_SIM_PROFILE=" + profile, "THERMAL_SIM_TRACE=" + trace});
     EXPECT_EQ(2, r.status);
     EXPECT_EQ("", r.out);
     EXPECT_EQ("profile " + profile + ":3: bad temperature \"hot\" (a decimal number, nan, inf, "
@@ -87,7 +59,7 @@ TEST_F(Startup, BadProfileStopsBeforeTheProgramPrints) {
 }
 
 TEST_F(Startup, UnreadableProfileIsASetupError) {
-    run_result r = run({"THERMAL_SIM_PROFILE=" + dir + "/missing.profile"});
+    probe_run r = run({"THERMAL_SIM_PROFILE=" + dir + "/missing.profile"});
     EXPECT_EQ(2, r.status);
     EXPECT_EQ("", r.out);
     EXPECT_EQ(0u, r.err.find("profile " + dir + "/missing.profile: cannot be read")) << r.err;
@@ -97,7 +69,7 @@ TEST_F(Startup, TraceEndsWithFallibleAndLiveCounts) {
     std::string profile = write("two.profile", "hid product=\"a\" temp=1 repeat=2\n");
     std::string trace = dir + "/trace";
     write("trace", "old text that must go\n");
-    run_result r = run({"THERMAL_SIM_PROFILE=" + profile, "THERMAL_SIM_TRACE=" + trace});
+    probe_run r = run({"THERMAL_SIM_PROFILE=" + profile, "THERMAL_SIM_TRACE=" + trace});
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("services 2\n", r.out);
     EXPECT_EQ("", r.err);
@@ -116,7 +88,7 @@ TEST_F(Startup, TraceEndsWithFallibleAndLiveCounts) {
 }
 
 TEST_F(Startup, WithoutAProfileTheDefaultMachineRuns) {
-    run_result r = run({});
+    probe_run r = run({});
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("", r.err);
     EXPECT_EQ(0u, r.out.find("services ")) << r.out;

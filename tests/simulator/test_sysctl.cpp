@@ -4,13 +4,13 @@
 #include <errno.h>
 #include <sys/sysctl.h>
 
-#include "sim_fixture.h"
+#include "sim_machine.h"
 
 namespace {
 
 const char MAC[] = "mac model=\"Mac14,2\" version=\"26.0.1\" build=25A362\n";
 
-class Sysctl : public SimTest {};
+class Sysctl : public SimMachine {};
 
 TEST_F(Sysctl, AnswersFromTheProfile) {
     struct {

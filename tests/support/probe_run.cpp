@@ -17,7 +17,7 @@ extern char **environ; // NOLINT(readability-redundant-declaration)
 
 static bool steers_the_run(const char *entry)
 {
-	static const char *const prefixes[] = {"THERMAL_SIM_", "FOOTPRINT_", "LD_PRELOAD=",
+	static const char *const prefixes[] = {"THERMAL_SIM_", "LD_PRELOAD=",
 	                                       "LD_DEBUG=", "LD_AUDIT=", "LD_BIND_NOW="};
 	for (const char *prefix : prefixes)
 		if (strncmp(entry, prefix, strlen(prefix)) == 0)

@@ -12,8 +12,7 @@ enum environment_policy {
 	CLEAN_ENVIRONMENT,     /* nothing */
 	INHERITED_ENVIRONMENT, /* this process's environment, less every variable that
 	                          steers the simulator (THERMAL_SIM_*), the loader
-	                          (LD_PRELOAD, LD_DEBUG, LD_AUDIT, LD_BIND_NOW) or the
-	                          footprint checks (FOOTPRINT_*) */
+	                          (LD_PRELOAD, LD_DEBUG, LD_AUDIT, LD_BIND_NOW) */
 };
 
 struct probe_request {

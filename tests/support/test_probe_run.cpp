@@ -75,7 +75,6 @@ TEST(ProbeRun, EnvironmentIsExactlyWhatThePolicyGives)
 	scoped_variable ordinary("TOOLKIT_TEST_ORDINARY", "kept");
 	scoped_variable profile("THERMAL_SIM_PROFILE", "/not/this/machine");
 	scoped_variable trace("THERMAL_SIM_TRACE", "/not/this/trace");
-	scoped_variable report("FOOTPRINT_ALLOC_REPORT", "/not/this/report");
 	scoped_variable bind("LD_BIND_NOW", "1");
 
 	probe_request request;
@@ -98,7 +97,6 @@ TEST(ProbeRun, EnvironmentIsExactlyWhatThePolicyGives)
 	for (const std::string &entry : got) {
 		ordinary_kept |= entry == "TOOLKIT_TEST_ORDINARY=kept";
 		EXPECT_NE(entry.compare(0, 12, "THERMAL_SIM_"), 0) << entry;
-		EXPECT_NE(entry.compare(0, 10, "FOOTPRINT_"), 0) << entry;
 		EXPECT_NE(entry.compare(0, 12, "LD_BIND_NOW="), 0) << entry;
 	}
 	EXPECT_TRUE(ordinary_kept);
