@@ -180,6 +180,15 @@ CF_API CFTypeID CFStringGetTypeID(void) {
     return id;
 }
 
+CF_API CFTypeID CFNumberGetTypeID(void) {
+    sim_ensure_started();
+    sim_trace_begin("CFNumberGetTypeID");
+    CFTypeID id = sim_kind_type_id(SIM_NUMBER);
+    sim_trace_add(" -> %lu", id);
+    sim_trace_end();
+    return id;
+}
+
 // The UTF-8 form of a simulated string is its bytes, whatever they are.
 CF_API Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex buffer_size,
                                   CFStringEncoding encoding) {
