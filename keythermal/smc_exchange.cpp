@@ -9,10 +9,7 @@
 
 #include "smc_exchange.h"
 
-enum {
-	SMC_METHOD_INDEX = 2,
-	SMC_KEY_DATA_SIZE = 80,
-};
+enum { SMC_METHOD_INDEX = 2 };
 
 /* The key-data message, sent and received, in native byte order. */
 #pragma pack(push, 1)

@@ -6,6 +6,9 @@
 
 #include "smc_source.h"
 
+/* The size of the key-data message, and of a complete reply. */
+enum { SMC_KEY_DATA_SIZE = 80 };
+
 /* The controller's commands. */
 enum {
 	SMC_CMD_READ_BYTES = 5,
