@@ -1,0 +1,172 @@
+#include "round_trip.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "expected_lines.h"
+
+namespace {
+
+/* The first line where two texts differ, both sides shown. */
+template <typename Lines>
+std::string first_difference(const Lines &a, const Lines &b)
+{
+	size_t i = 0;
+	while (i < a.size() && i < b.size() && a[i] == b[i])
+		i++;
+	std::string text = "line " + std::to_string(i + 1) + ": ";
+	text += i < a.size() ? "\"" + a[i] + "\"" : "(none)";
+	text += " ~ ";
+	text += i < b.size() ? "\"" + b[i] + "\"" : "(none)";
+	return text;
+}
+
+std::vector<std::string> split(const std::string &text)
+{
+	std::vector<std::string> lines;
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		if (end == std::string::npos)
+			end = text.size();
+		lines.push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+	return lines;
+}
+
+bool starts(const std::string &line, const char *prefix)
+{
+	return line.compare(0, strlen(prefix), prefix) == 0;
+}
+
+/* The hottest reading and the count of one class, folded as the probes fold. */
+struct tally {
+	double max = 0;
+	int count = 0;
+	void add(double t)
+	{
+		if (count == 0 || t > max)
+			max = t;
+		count++;
+	}
+	std::string shown() const
+	{
+		char text[64];
+		snprintf(text, sizeof text, "%.2f", max);
+		return count ? text : "null";
+	}
+};
+
+/* The two report lines, worked out from nothing but the capture's comments:
+ * which lines say "accepted", the status the comments name, and the values
+ * on the accepted lines. */
+void lines_told_by(const std::string &capture, std::string *hid, std::string *smc)
+{
+	tally core, hotspot, soc, gpu_keys;
+	std::string hid_status, smc_status;
+	const std::string hid_failed = "# The sensors could not be listed: hidthermal reports ";
+	for (const std::string &line : split(capture)) {
+		size_t comment = line.rfind("  # ");
+		std::string said = comment == std::string::npos ? "" : line.substr(comment + 4);
+		if (starts(line, hid_failed.c_str())) {
+			hid_status = line.substr(hid_failed.size(), line.size() - hid_failed.size() - 1);
+		} else if (starts(line, "hid ")) {
+			size_t temp = line.rfind(" temp=", comment);
+			double t = strtod(line.c_str() + temp + 6, nullptr);
+			if (starts(said, "GPU core, accepted"))
+				core.add(t);
+			else if (starts(said, "GPU hotspot, accepted"))
+				hotspot.add(t);
+			else if (starts(said, "SoC, accepted"))
+				soc.add(t);
+		} else if (starts(line, "smc service=") && comment != std::string::npos) {
+			smc_status = said.substr(said.rfind(' ') + 1);
+		} else if (starts(line, "smc key=") && said.size() > 12 &&
+		           said.compare(said.size() - 12, 12, " C, accepted") == 0) {
+			gpu_keys.add(strtod(said.c_str(), nullptr));
+		}
+	}
+	bool any = core.count + hotspot.count + soc.count > 0;
+	if (hid_status.empty())
+		hid_status = any ? "ok" : "no_readable_gpu_or_soc_sensor";
+	else
+		core = hotspot = soc = tally();
+	*hid = hid_line(core.shown().c_str(), hotspot.shown().c_str(), soc.shown().c_str(),
+	                core.count + hotspot.count, soc.count, hid_status.c_str());
+	if (smc_status == "apple_smc_unavailable")
+		*smc = SMC_LINE_A;
+	else if (smc_status == "apple_smc_access_unavailable")
+		*smc = SMC_LINE_B;
+	else if (gpu_keys.count == 0)
+		*smc = SMC_LINE_D;
+	else
+		*smc = smc_line_c(gpu_keys.shown().c_str(), gpu_keys.count);
+}
+
+} // namespace
+
+::testing::AssertionResult clean(const machine_run &run)
+{
+	if (!run.setup_error.empty())
+		return ::testing::AssertionFailure() << run.setup_error;
+	if (!run.exited)
+		return ::testing::AssertionFailure() << "ended by signal " << run.status - 128;
+	if (run.status != 0)
+		return ::testing::AssertionFailure() << "exit status " << run.status << ": " << run.err;
+	if (!run.err.empty())
+		return ::testing::AssertionFailure() << "standard error: " << run.err;
+	for (const std::string &line : run.trace)
+		if (line.find(" FAULT ") != std::string::npos)
+			return ::testing::AssertionFailure() << "trace: " << line;
+	if (run.trace.empty() || run.trace.back() != "live 0")
+		return ::testing::AssertionFailure() << "the trace does not end with \"live 0\"";
+	return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult round_trip(const std::string *profile, std::string *capture,
+                                      bool fixed_point)
+{
+	machine_run captured = run_on(THERMALCAPTURE_PATH, profile);
+	::testing::AssertionResult ok = clean(captured);
+	if (!ok)
+		return ::testing::AssertionFailure() << "thermalcapture: " << ok.message();
+	*capture = captured.out;
+
+	std::string told[2];
+	lines_told_by(captured.out, &told[0], &told[1]);
+	const char *const programs[2] = {HIDTHERMAL_PATH, KEYTHERMAL_PATH};
+	for (int p = 0; p < 2; p++) {
+		const char *name = p == 0 ? "hidthermal" : "keythermal";
+		machine_run original = run_on(programs[p], profile);
+		machine_run replayed = run_on(programs[p], capture);
+		if (!(ok = clean(original)))
+			return ::testing::AssertionFailure() << name << " on the machine: " << ok.message();
+		if (!(ok = clean(replayed)))
+			return ::testing::AssertionFailure() << name << " on the capture: " << ok.message();
+		if (replayed.out != original.out)
+			return ::testing::AssertionFailure() << name << " prints " << original.out
+			                                     << "on the machine, but on its capture "
+			                                     << replayed.out;
+		/* In full: the simulator's replies to a failed or short call are the
+		 * same on the machine and its capture, so nothing is normalised. */
+		if (replayed.trace != original.trace)
+			return ::testing::AssertionFailure()
+			       << name << " makes other platform calls on the capture, at "
+			       << first_difference(original.trace, replayed.trace);
+		if (original.out != told[p])
+			return ::testing::AssertionFailure() << "the capture's comments tell " << told[p]
+			                                     << "but " << name << " prints " << original.out;
+	}
+
+	if (!fixed_point)
+		return ::testing::AssertionSuccess();
+	machine_run again = run_on(THERMALCAPTURE_PATH, capture);
+	if (!(ok = clean(again)))
+		return ::testing::AssertionFailure() << "thermalcapture on its capture: " << ok.message();
+	if (again.out != *capture)
+		return ::testing::AssertionFailure()
+		       << "capturing the capture gives another profile, at "
+		       << first_difference(split(*capture), split(again.out));
+	return ::testing::AssertionSuccess();
+}

@@ -1,0 +1,105 @@
+/* Failures of the platform on the captured machine: a fault that names a
+ * call stops the same stage of the capture, which writes that fault line;
+ * a fault counted by call number is not a property of the machine, and the
+ * capture still writes a profile that loads. */
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "machine_run.h"
+#include "round_trip.h"
+
+namespace {
+
+std::vector<std::string> fault_lines(const std::string &capture)
+{
+	std::vector<std::string> lines;
+	size_t start = 0;
+	while ((start = capture.find("\nfault ", start)) != std::string::npos) {
+		size_t end = capture.find_first_of("\n ", start + 7);
+		lines.push_back(capture.substr(start + 1, end - start - 1));
+		start = end;
+	}
+	return lines;
+}
+
+
+TEST(CaptureFaults, NamedFaultBecomesItsOwnLine)
+{
+	const struct {
+		const char *profile_faults;
+		std::vector<std::string> written;
+	} cases[] = {
+		{"fault dlopen\n", {"fault dlopen"}},
+		{"fault dlsym=IOHIDEventSystemClientCreate\n",
+		 {"fault dlsym=IOHIDEventSystemClientCreate"}},
+		{"fault dlsym=IOHIDEventGetFloatValue\nfault dlsym=IOHIDServiceClientCopyProperty\n",
+		 {"fault dlsym=IOHIDServiceClientCopyProperty", "fault dlsym=IOHIDEventGetFloatValue"}},
+		{"fault dlsym=CFRelease\n", {}},
+		{"fault client\n", {"fault client"}},
+		{"fault number=1\n", {"fault number=1"}},
+		{"fault number=2\n", {"fault number=2"}},
+		{"fault number=1\nfault number=2\n", {"fault number=1", "fault number=2"}},
+		{"fault dictionary\n", {"fault dictionary"}},
+		{"fault services\n", {"fault services"}},
+		/* Only the stage that failed first can be seen. */
+		{"fault dlopen\nfault services\n", {"fault dlopen"}},
+		{"fault number=2\nfault dictionary\n", {"fault number=2"}},
+	};
+	const std::string machine = "hid product=\"GPU die\" temp=50\n"
+	                            "hid product=\"SOC MTR Temp Sensor0\" temp=40\n"
+	                            "smc key=Tg0U type=\"flt \" bytes=00004442\n";
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.profile_faults);
+		std::string profile = machine + c.profile_faults, capture;
+		EXPECT_TRUE(round_trip(&profile, &capture));
+		EXPECT_EQ(fault_lines(capture), c.written) << capture;
+		/* The SMC part does not depend on the HID event system. */
+		EXPECT_NE(capture.find("smc key=Tg0U type=\"flt \" bytes=00004442  # 49.0 C, accepted"),
+		          std::string::npos);
+	}
+}
+
+long fallible_calls(const machine_run &run)
+{
+	for (const std::string &line : run.trace)
+		if (line.compare(0, 9, "fallible ") == 0)
+			return strtol(line.c_str() + 9, nullptr, 10);
+	return -1;
+}
+
+/* call=N and from=N fail the N-th platform call of one run. The capture
+ * makes other calls than a probe, so it cannot give the probes the same
+ * failure; for each N it still ends cleanly and writes a profile both
+ * probes load. */
+TEST(CaptureFaults, CountedFaultsStillGiveALoadableProfile)
+{
+	const std::string machine = "hid product=\"GPU MTR Temp Sensor1\" temp=48.25\n"
+	                            "hid product=number temp=30\n"
+	                            "hid product=none temp=none\n"
+	                            "hid product=\"PMU tdie1\" temp=41.5\n"
+	                            "smc key=Tg0U type=\"flt \" bytes=00004442\n"
+	                            "smc key=Tg1Y type=sp78 bytes=3540\n"
+	                            "smc key=TC0P type=\"flt \" bytes=00002842\n";
+	machine_run whole = run_on(THERMALCAPTURE_PATH, &machine);
+	ASSERT_TRUE(clean(whole));
+	long calls = fallible_calls(whole);
+	ASSERT_GT(calls, 20);
+	for (const char *kind : {"call", "from"}) {
+		for (long n = 1; n <= calls + 1; n++) {
+			std::string profile = machine + "fault " + kind + "=" + std::to_string(n) + "\n";
+			SCOPED_TRACE(profile);
+			machine_run captured = run_on(THERMALCAPTURE_PATH, &profile);
+			ASSERT_TRUE(clean(captured));
+			for (const char *probe : {HIDTHERMAL_PATH, KEYTHERMAL_PATH}) {
+				machine_run replayed = run_on(probe, &captured.out);
+				ASSERT_TRUE(clean(replayed)) << probe << " on\n" << captured.out;
+			}
+		}
+	}
+}
+
+} // namespace
