@@ -1,41 +1,68 @@
-# macOS counterpart of the ELF linkage checks, for one executable:
-#   cmake -DPROGRAM=path -P check_macho.cmake
-# Fails when the program's own code imports a C++ runtime or heap symbol, or
-# the program has a section of functions run at load or exit. (clang++ links
-# libc++ on macOS whatever the code uses; the system loads it for
-# CoreFoundation anyway, so only the symbols count here.)
-# (Mach-O names carry one more leading underscore than the C names.)
-if(NOT PROGRAM)
-  message(FATAL_ERROR "usage: cmake -DPROGRAM=path -P check_macho.cmake")
-endif()
+# The footprint of one Mach-O executable, read with otool and nm; the rules
+# are in rules.cmake (check_elf.cmake reads an ELF one the same way).
+#   cmake -DPROGRAM=path -DREFERENCE=path [-DOTOOL=tool] [-DNM=tool] -P check_macho.cmake
+cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/rules.cmake)
+use_tool(OTOOL otool)
+use_tool(NM nm)
 
-execute_process(COMMAND nm -u "${PROGRAM}" OUTPUT_VARIABLE imports RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "nm -u ${PROGRAM} failed")
-endif()
-string(REGEX REPLACE "[ \t]*U " "" imports "${imports}")
-string(REPLACE "\n" ";" imports "${imports}")
-set(bad "")
-foreach(name IN LISTS imports)
-  string(STRIP "${name}" name)
-  if(name MATCHES "^_?(_Z|__cxa_|__gxx_|_Unwind_)")
-    list(APPEND bad "C++ runtime symbol ${name}")
-  endif()
-  if(name MATCHES "^_?_(malloc|calloc|realloc|reallocf|free|valloc|aligned_alloc|posix_memalign|strdup|strndup|asprintf|vasprintf|getline|getdelim|atexit|__cxa_atexit)$")
-    list(APPEND bad "heap or exit-time symbol ${name}")
-  endif()
-endforeach()
+# Reads <prefix>_libraries (the dylib load commands), <prefix>_search_path
+# (the LC_RPATH entries), <prefix>_imports (undefined symbols, as C names)
+# and <prefix>_hooks ("section=bytes" for each section of functions run at
+# load or exit).
+function(read_executable file prefix)
+  # After the file's own name, one line per library:
+  # "<tab>/usr/lib/libSystem.B.dylib (compatibility version 1.0.0, current version 1351.0.0)"
+  run_tool(load_commands ${OTOOL} -L "${file}")
+  string(REGEX MATCHALL "\t[^\n]*" libraries "${load_commands}")
+  list(TRANSFORM libraries REPLACE "^\t(.*) \\(compatibility version [^\n]*$" "\\1")
 
-find_program(OTOOL otool)
-if(OTOOL)
-  execute_process(COMMAND ${OTOOL} -l "${PROGRAM}" OUTPUT_VARIABLE commands)
-  if(commands MATCHES "sectname (__mod_init_func|__init_offsets|__mod_term_func)")
-    list(APPEND bad "has a section of functions run at load or exit: ${CMAKE_MATCH_1}")
-  endif()
-endif()
+  # "cmd LC_RPATH", "cmdsize 32", "path @loader_path/../lib (offset 12)"
+  run_tool(commands ${OTOOL} -l "${file}")
+  string(REGEX MATCHALL "cmd LC_RPATH\n +cmdsize [0-9]+\n +path [^\n]*" paths "${commands}")
+  set(search_path "")
+  foreach(path IN LISTS paths)
+    string(REGEX REPLACE ".*\n +path (.*) \\(offset [0-9]+\\)$" "\\1" path "${path}")
+    if(path STREQUAL "")
+      set(path "(empty)")
+    endif()
+    list(APPEND search_path "${path}")
+  endforeach()
 
-if(bad)
-  string(REPLACE ";" "\n" bad "${bad}")
-  message(FATAL_ERROR "${PROGRAM}:\n${bad}")
-endif()
-message(STATUS "${PROGRAM}: no C++ runtime, heap or load-time hooks")
+  # "sectname __mod_init_func", "segname __DATA_CONST", "addr 0x...", "size 0x..."
+  if(NOT commands MATCHES "sectname __text\n")
+    message(FATAL_ERROR "${OTOOL} -l ${file} shows no __text section: not read")
+  endif()
+  string(REGEX MATCHALL
+         "sectname (__mod_init_func|__init_offsets|__mod_term_func)\n[^\n]*\n[^\n]*\n +size 0x[0-9a-f]+"
+         found "${commands}")
+  set(hooks "")
+  foreach(section IN LISTS found)
+    string(REGEX REPLACE "^sectname ([^\n]+)\n.* size (0x[0-9a-f]+)$" "\\1" name "${section}")
+    string(REGEX REPLACE "^sectname ([^\n]+)\n.* size (0x[0-9a-f]+)$" "\\2" size "${section}")
+    math(EXPR bytes "${size}")
+    list(APPEND hooks "${name}=${bytes}")
+  endforeach()
+
+  # Mach-O symbol names carry one more leading underscore than C names.
+  run_tool(symbols ${NM} -u -j "${file}")
+  string(REGEX MATCHALL "[^\n]+" imports "${symbols}")
+  list(TRANSFORM imports REPLACE "^_(.*)$" "\\1")
+
+  hand_back(${prefix})
+endfunction()
+
+read_executable("${PROGRAM}" program)
+read_executable("${REFERENCE}" reference)
+
+# The libraries the programs call: CoreFoundation, IOKit and the C library.
+set(allowed
+  "/System/Library/Frameworks/CoreFoundation\\.framework/Versions/A/CoreFoundation"
+  "/System/Library/Frameworks/IOKit\\.framework/Versions/A/IOKit"
+  "/usr/lib/libSystem\\.B\\.dylib")
+list(JOIN allowed "|" allowed)
+set(faults "")
+check_footprint(
+  LIBRARIES "^(${allowed})$"
+  C_LIBRARY "^/usr/lib/libSystem\\.B\\.dylib$"
+  FIXED_DIRECTORY "^(/|@loader_path(/|$)|@executable_path(/|$))")
