@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "temp_stat.h"
+
 static bool printable(unsigned char c)
 {
 	return c >= 0x20 && c < 0x7F;
@@ -36,13 +38,20 @@ void profile_word(FILE *out, const char *bytes, size_t length)
 		profile_quoted(out, bytes, length);
 }
 
+static uint64_t bits_of(double value)
+{
+	uint64_t bits;
+	memcpy(&bits, &value, sizeof bits);
+	return bits;
+}
+
 void profile_number(FILE *out, double value)
 {
 	if (value != value) {
 		fputs("nan", out);
 		return;
 	}
-	if (value > 1.7976931348623157e308 || value < -1.7976931348623157e308) {
+	if (!is_finite_reading(value)) {
 		fputs(value > 0 ? "inf" : "-inf", out);
 		return;
 	}
@@ -50,14 +59,14 @@ void profile_number(FILE *out, double value)
 	char text[32];
 	for (int digits = 1; digits <= 17; digits++) {
 		snprintf(text, sizeof text, "%.*g", digits, value);
-		double back = strtod(text, nullptr);
-		if (memcmp(&back, &value, sizeof value) == 0)
+		if (bits_of(strtod(text, nullptr)) == bits_of(value))
 			break;
 	}
 	/* 50 rather than 5e+01: more digits read back the same. */
 	const char *exponent = strchr(text, 'e');
-	if (exponent != nullptr && exponent[1] == '+' && atoi(exponent + 2) < 17)
-		snprintf(text, sizeof text, "%.*g", atoi(exponent + 2) + 1, value);
+	long power = exponent != nullptr ? strtol(exponent + 1, nullptr, 10) : 0;
+	if (power > 0 && power < 17)
+		snprintf(text, sizeof text, "%.*g", static_cast<int>(power) + 1, value);
 	fputs(text, out);
 	if (strpbrk(text, ".e") == nullptr)
 		fputs(".0", out);
