@@ -1,16 +1,33 @@
-# Front door: `make run` and `make test` configure and build as needed.
+# Front door: `make run` and `make test` configure and build as needed, and
+# install what they need and lack (tools/install-deps says what, before).
 BUILD ?= build
 CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+ifeq ($(shell uname -s),Darwin)
+GTEST_INSTALL := "brew install googletest"
+else
+GTEST_INSTALL := "sudo apt-get install libgtest-dev"
+endif
 
-.PHONY: all deps configure build run test install uninstall bench clean
+# Prerequisites in the order given: the packages before the configure that
+# looks for them.
+.NOTPARALLEL:
+.PHONY: all deps-build deps-test deps-bench deps-check configure build run test \
+	install uninstall bench clean
 
 all: build
 
-deps:
-	@tools/install-deps
+deps-build:
+	@tools/install-deps build
+deps-test:
+	@tools/install-deps build test
+deps-bench:
+	@tools/install-deps build bench
+# The reliability checks run the test suite too.
+deps-check:
+	@tools/install-deps build test check
 
-configure: deps
+configure: deps-build
 	@cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
@@ -20,7 +37,13 @@ run: build
 	@$(BUILD)/bin/hidthermal
 	@$(BUILD)/bin/keythermal
 
-test: build
+# The build says in its cache whether it has a test suite (THERMAL_TEST_SUITE).
+test: deps-test build
+	@case "$$(sed -n 's/^THERMAL_TEST_SUITE:INTERNAL=//p' $(BUILD)/CMakeCache.txt)" in \
+	built) ;; \
+	off) echo "make test: $(BUILD) is configured without the test suite (THERMAL_TESTS=OFF); configure it with -DTHERMAL_TESTS=ON" >&2; exit 1 ;; \
+	*) echo 'make test: GoogleTest is missing; install it with $(GTEST_INSTALL) (or: tools/install-deps test)' >&2; exit 1 ;; \
+	esac
 	ctest --test-dir $(BUILD) --output-on-failure
 
 # Both programs into $(PREFIX)/bin, the manual pages into
@@ -39,8 +62,7 @@ uninstall:
 # Wall time, instructions, size and libraries of both probes against a
 # baseline program, in an optimised build of its own; prints a table.
 BENCH_BUILD ?= build-bench
-bench:
-	@tools/install-deps tools/packages bench/packages
+bench: deps-bench
 	@cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTHERMAL_BENCH=ON -DTHERMAL_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) >/dev/null
@@ -51,19 +73,17 @@ clean:
 
 # Reliability checks, each failing on any finding (see the scripts in tools/):
 # the suite under ASan+UBSan, valgrind on the programs, clang-tidy and
-# cppcheck, and every fuzzer for FUZZ_SECONDS (default 60) each.
-.PHONY: deps-ci asan memcheck lint fuzz
-deps-ci:
-	@tools/install-deps tools/packages tools/packages-ci
-
-asan: deps-ci
+# cppcheck, and every fuzzer for FUZZ_SECONDS (default 60) each. Linux only:
+# they drive the simulated machine.
+.PHONY: asan memcheck lint fuzz
+asan: deps-check
 	tools/sanitize
 
-memcheck: deps-ci
+memcheck: deps-check
 	tools/memcheck
 
-lint: deps-ci
+lint: deps-check
 	tools/lint
 
-fuzz: deps-ci
+fuzz: deps-check
 	tools/fuzz

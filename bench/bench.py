@@ -13,8 +13,10 @@ BUILD_DIR holds bin/{hidthermal,keythermal,baseline_hidthermal,baseline_keytherm
   (its own source files in its own executable), per visited service or key;
 - binary size and the shared libraries each executable needs.
 
-On macOS there is no simulator: run it on the real machine as described in
-bench/README.md (the profiles then do not apply and only "default" is run).
+On macOS there is no simulator: the probes read the real machine, the
+profiles do not apply and only "default" is run, whatever status the probes
+print there (the table shows it; many Macs, and every virtual one, give a
+status other than "ok" for one probe or both). See bench/README.md.
 """
 import argparse
 import json
@@ -59,9 +61,18 @@ def machine_env(profile, trace=None):
     return env
 
 
-def run_line(path, profile):
+def report_status(path, profile):
+    """The status member of the one line the probe prints; stops the
+    benchmark when the probe fails or prints anything else."""
     done = subprocess.run([path], env=machine_env(profile), capture_output=True, text=True)
-    return done.returncode, done.stdout.strip()
+    lines = done.stdout.splitlines()
+    try:
+        status = json.loads(lines[0])["status"] if done.returncode == 0 and len(lines) == 1 else None
+    except (ValueError, KeyError, TypeError):
+        status = None
+    if not isinstance(status, str):
+        fail("%s did not print one report line (exit %d): %r" % (path, done.returncode, done.stdout))
+    return status
 
 
 # ---- wall time -----------------------------------------------------------
@@ -81,8 +92,8 @@ def hyperfine(commands, profile, runs, warmup, workdir, tag):
 
 
 def measure_wall(bins, machines, runs, warmup, rounds, workdir):
-    """Per machine and program: (machine, program, median probe s, median
-    baseline s, ratio of each round).
+    """Per machine and program: (machine, program, status, median probe s,
+    median baseline s, ratio of each round).
 
     Each round times the baseline and the probe back to back, alternating
     which goes first, and the medians are taken over the samples of all
@@ -99,7 +110,8 @@ def measure_wall(bins, machines, runs, warmup, rounds, workdir):
                 for c in pair:
                     samples[c] += got[c]
                 round_ratios.append(statistics.median(got[pair[1]]) / statistics.median(got[pair[0]]))
-            table.append((name, prog, statistics.median(samples[pair[1]]),
+            table.append((name, prog, report_status(bins[prog], profile),
+                          statistics.median(samples[pair[1]]),
                           statistics.median(samples[pair[0]]), round_ratios))
     return table
 
@@ -243,6 +255,11 @@ def runtime_libraries(prog, path):
 
 
 def cpu_model():
+    if platform.system() == "Darwin":
+        done = subprocess.run(["sysctl", "-n", "machdep.cpu.brand_string"], capture_output=True,
+                              text=True)
+        if done.returncode == 0 and done.stdout.strip():
+            return done.stdout.strip()
     try:
         with open("/proc/cpuinfo") as f:
             for l in f:
@@ -268,7 +285,9 @@ def main():
     counts_instructions = not on_mac
     for tool in ("hyperfine", "size") + (() if on_mac else ("valgrind",)):
         if shutil.which(tool) is None:
-            fail(tool + " is missing (make bench installs it from bench/packages)")
+            fail("%s is missing; tools/install-deps bench installs it (%s)"
+                 % (tool, "with Homebrew, from tools/deps/bench.Brewfile" if on_mac
+                    else "with apt-get, from tools/deps/bench.apt"))
     bins = {}
     for prog in PROGRAMS:
         for name in (prog, "baseline_" + prog):
@@ -277,11 +296,13 @@ def main():
                 fail("no " + path + "; build with -DTHERMAL_BENCH=ON")
             bins[name] = path
 
-    # A probe that does not reach the platform would be timed doing nothing.
+    # A probe that does not reach the simulated platform would be timed
+    # doing nothing. A Mac is measured as it is: its status is in the table.
     for prog in PROGRAMS:
-        status, line = run_line(bins[prog], None)
-        if status != 0 or '"status":"ok"' not in line:
-            fail("%s does not read the default machine (%s): nothing to measure" % (prog, line))
+        status = report_status(bins[prog], None)
+        if status != "ok" and not on_mac:
+            fail("%s does not read the default simulated machine (status %s): nothing to measure"
+                 % (prog, status))
 
     workdir = os.path.join(os.path.abspath(args.build), "bench-results")
     shutil.rmtree(workdir, ignore_errors=True)
@@ -299,10 +320,10 @@ def main():
     print()
     print("Wall time, median of %d runs each (%d rounds x %d, %d warmup), probe against its baseline"
           % (args.rounds * args.runs, args.rounds, args.runs, args.warmup))
-    print("  %-11s %-13s %10s %10s %7s  %-13s %s" % ("program", "machine", "probe", "baseline",
-                                                     "ratio", "rounds", "target"))
+    print("  %-11s %-13s %-29s %10s %10s %7s  %-13s %s" % ("program", "machine", "status", "probe",
+                                                           "baseline", "ratio", "rounds", "target"))
     verdicts = []
-    for name, prog, probe, base, round_ratios in wall:
+    for name, prog, status, probe, base, round_ratios in wall:
         ratio = probe / base
         target = ""
         if name == "default":
@@ -310,10 +331,13 @@ def main():
             target = "<= %.2f %s" % (TARGET_RATIO, "met" if ok else "NOT MET")
             verdicts.append(ok)
         spread = "%.3f-%.3f" % (min(round_ratios), max(round_ratios))
-        print("  %-11s %-13s %7.3f ms %7.3f ms %7.3f  %-13s %s" % (prog, name, probe * 1e3, base * 1e3,
-                                                                   ratio, spread, target))
+        print("  %-11s %-13s %-29s %7.3f ms %7.3f ms %7.3f  %-13s %s"
+              % (prog, name, status, probe * 1e3, base * 1e3, ratio, spread, target))
     print("  (ratio: median probe / median baseline over all rounds; rounds: lowest and highest"
-          " ratio of a single round)")
+          " ratio of a single round; status: what the probe printed on that machine)")
+    if any(row[2] != "ok" for row in wall):
+        print("  (a probe whose status is not ok stopped early: its time is that of the run it made,"
+              " not of a full reading)")
     print()
     if not counts_instructions:
         print("Instructions: not counted here (no valgrind); see bench/README.md")

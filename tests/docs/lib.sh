@@ -16,7 +16,7 @@ finish() {
 need() {
 	for tool in "$@"; do
 		command -v "$tool" >/dev/null 2>&1 ||
-			{ echo "FAIL: $tool is not installed (tools/install-deps installs it)" >&2; exit 1; }
+			{ echo "FAIL: $tool is not installed (tools/install-deps test installs it)" >&2; exit 1; }
 	done
 }
 

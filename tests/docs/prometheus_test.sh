@@ -1,5 +1,5 @@
 #!/bin/sh
-# prometheus_test.sh BIN_DIR CHECK_OUTPUT EXAMPLES_DIR SIMULATED HID_STATUS_HEADER SMC_STATUS_HEADER
+# prometheus_test.sh BIN_DIR CHECK_OUTPUT EXAMPLES_DIR SIMULATED HID_STATUS_HEADER SMC_STATUS_HEADER UNPACKED_BIN
 #
 # prometheus.jq, read back by node_exporter's textfile collector: for the lines
 # the built probes print (with SIMULATED=1, on simulated machines that give
@@ -7,14 +7,17 @@
 # in the lines comes back as its metric, a null temperature as no sample, and
 # the status as the label of <program>_ok, without a parse error. The metric
 # names and help texts are pinned for one pair of lines, and input that is
-# not the probes' lines is refused.
+# not the probes' lines is refused. node_exporter is looked for in
+# UNPACKED_BIN (where tools/install-deps unpacks Debian's, which is not
+# installed as a package: that would start a service), then on the PATH.
 set -u
 . "$(dirname "$0")/lib.sh"
-bin=$1 check_output=$2 examples=$3 simulated=$4 hid_header=$5 smc_header=$6
+bin=$1 check_output=$2 examples=$3 simulated=$4 hid_header=$5 smc_header=$6 unpacked_bin=$7
 filter=$examples/prometheus.jq
 need jq curl
-exporter=$(command -v prometheus-node-exporter || command -v node_exporter) ||
-	{ echo "FAIL: node_exporter is not installed (tools/install-deps installs it)" >&2; exit 1; }
+exporter=$(PATH=$unpacked_bin:$PATH && command -v prometheus-node-exporter || command -v node_exporter) ||
+	{ echo "FAIL: node_exporter is not installed (tools/install-deps test provides it)" >&2; exit 1; }
+echo "node_exporter: $exporter"
 
 # The fixed lines are lines the programs can print, and show every token.
 check_samples() { # KIND SAMPLES HEADER

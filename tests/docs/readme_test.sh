@@ -1,13 +1,20 @@
 #!/bin/sh
 # readme_test.sh SOURCE_DIR CHECK_OUTPUT
 #
-# README.md stays true: its example report lines are lines the programs can
-# print, its "why is my reading null?" table has a row for every status
-# token of both programs, and its relative links lead to files that exist.
+# README.md stays true: its first lines show make run and make test, its
+# example report lines are lines the programs can print, its "why is my
+# reading null?" table has a row for every status token of both programs,
+# and its relative links lead to files that exist.
 set -u
 . "$(dirname "$0")/lib.sh"
 src=$1 check_output=$2
 readme=$src/README.md
+
+# The quick start, in the first lines: make run and make test.
+for target in run test; do
+	head -n 8 "$readme" | grep -q "^    make $target " ||
+		fail "the first lines of README.md do not show make $target"
+done
 
 grep '^    {".*}$' "$readme" | sed 's/^    //' > "$scratch/examples"
 [ -s "$scratch/examples" ] || fail "README.md shows no report line"

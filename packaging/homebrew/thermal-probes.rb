@@ -1,0 +1,38 @@
+# Homebrew formula for hidthermal and keythermal, built from source with
+# CMake. Homebrew installs formulae only from a tap; the README's "Install"
+# section shows a local one, and .github/workflows/macos.yml installs and
+# tests this file that way.
+class ThermalProbes < Formula
+  desc "GPU temperature probes that print one JSON line each"
+  # TODO: the project's repository, once it is published.
+  homepage "https://example.invalid/thermal-probes"
+  license "ISC"
+  head "https://example.invalid/thermal-probes.git", branch: "main"
+
+  depends_on "cmake" => :build
+  # The build targets arm64 and macOS 26: its programs do not start on
+  # older releases.
+  depends_on arch: :arm64
+  depends_on macos: :tahoe
+
+  def install
+    system "cmake", "-S", ".", "-B", "build", "-DTHERMAL_TESTS=OFF", *std_cmake_args
+    system "cmake", "--build", "build"
+    # Every program and manual page of the project, as make install does.
+    system "cmake", "--install", "build"
+  end
+
+  test do
+    require "json"
+
+    # On any Mac, a real one or a virtual one, each probe exits 0 and prints
+    # one JSON line with a status; only the status says what it could read.
+    %w[hidthermal keythermal].each do |probe|
+      lines = shell_output(bin/probe).lines
+      assert_equal 1, lines.size, "#{probe} printed #{lines.size} lines"
+      report = JSON.parse(lines.first)
+      assert_kind_of String, report["status"], "#{probe} printed no status: #{lines.first}"
+      assert_path_exists man1/"#{probe}.1"
+    end
+  end
+end

@@ -1,0 +1,65 @@
+#!/bin/sh
+# formula_test.sh SOURCE_DIR RUBY SIMULATED
+#
+# The Homebrew formula, packaging/homebrew/thermal-probes.rb: it is valid
+# Ruby; its install, run over a stand-in for Homebrew (formula_stand_in.rb)
+# in a copy of the source tree, builds and installs the probes and their
+# manual pages into a prefix; its test block passes on that prefix, and
+# fails on prefixes where a probe misbehaves or a manual page is missing.
+# With SIMULATED=1 the install is that of programs built against the
+# simulated machine (THERMAL_INSTALL_SIMULATED=1).
+set -u
+. "$(dirname "$0")/lib.sh"
+src=$1 ruby=$2 simulated=$3
+formula=$src/packaging/homebrew/thermal-probes.rb
+stand_in=$(dirname "$0")/formula_stand_in.rb
+need "$ruby" cmake tar
+
+"$ruby" -c "$formula" > "$scratch/syntax" 2>&1 || { fail "$formula is not valid Ruby: $(cat "$scratch/syntax")"; finish; }
+
+# The source as a release would hold it: no build, no repository, no
+# unpacked tools.
+mkdir "$scratch/src"
+(cd "$src" && tar cf - --exclude './build*' --exclude ./.git --exclude ./.deps .) |
+	(cd "$scratch/src" && tar xf -) || { fail "could not copy $src"; finish; }
+prefix=$scratch/prefix
+[ "$simulated" = 1 ] && export THERMAL_INSTALL_SIMULATED=1
+(cd "$scratch/src" && CMAKE_BUILD_PARALLEL_LEVEL=2 "$ruby" "$stand_in" "$formula" install "$prefix") \
+	> "$scratch/install.log" 2>&1 || { cat "$scratch/install.log" >&2; fail "the formula's install failed"; finish; }
+
+for file in bin/hidthermal bin/keythermal share/man/man1/hidthermal.1 share/man/man1/keythermal.1; do
+	[ -f "$prefix/$file" ] || fail "the formula's install put no $file into the prefix"
+done
+[ "$failures" -eq 0 ] || finish
+"$ruby" "$stand_in" "$formula" test "$prefix" > "$scratch/test.log" 2>&1 ||
+	fail "the formula's test fails on what its install put in place: $(cat "$scratch/test.log")"
+
+# Prefixes with one fault each: the test block must fail, for that reason.
+hid_line=$(printf '%s\n' "$HID_SAMPLES" | head -n 1)
+smc_line=$(printf '%s\n' "$SMC_SAMPLES" | tail -n 1)
+while IFS='|' read -r fault program body reason; do
+	bad=$scratch/bad
+	rm -rf "$bad"
+	cp -R "$prefix" "$bad"
+	if [ -n "$body" ]; then
+		printf '#!/bin/sh\n%s\n' "$body" > "$bad/bin/$program"
+		chmod 755 "$bad/bin/$program"
+	else
+		rm "$bad/share/man/man1/$program.1"
+	fi
+	HID_LINE=$hid_line SMC_LINE=$smc_line "$ruby" "$stand_in" "$formula" test "$bad" > "$scratch/out" 2>&1
+	status=$?
+	if [ "$status" -ne 1 ]; then
+		fail "the formula's test does not fail (exit $status) when $fault: $(cat "$scratch/out")"
+	elif ! grep -q "$reason" "$scratch/out"; then
+		fail "the formula's test fails when $fault, but not for that reason: $(cat "$scratch/out")"
+	fi
+done <<'END'
+hidthermal prints two lines|hidthermal|printf '%s\n%s\n' "$HID_LINE" "$HID_LINE"|hidthermal printed 2 lines
+keythermal prints nothing|keythermal|true|keythermal printed 0 lines
+keythermal prints a line that is not JSON|keythermal|echo 'gpu 55.25 C'|JSON::ParserError
+hidthermal prints JSON without a status|hidthermal|echo '{"gpu_core_c":52.50}'|hidthermal printed no status
+keythermal exits 1|keythermal|echo "$SMC_LINE"; exit 1|exit status of
+keythermal's manual page is missing|keythermal||keythermal.1
+END
+finish
