@@ -8,16 +8,17 @@
 
 #include <string>
 
-#include "sim.h"
+#include "in_process.h"
 
 /* Loads the machine the profile describes and runs one pass of run on it;
  * returns everything the pass printed. A profile the simulator refuses is a
  * fault of the generator. */
 inline std::string run_on_machine(const std::string &profile, void (*run)(FILE *out))
 {
-	char error[512];
-	if (sim_load_profile("fuzz", profile.data(), profile.size(), error, sizeof error) != 0) {
-		fprintf(stderr, "the generated profile was refused: %s\n%s", error, profile.c_str());
+	std::string error = load_machine(profile);
+	if (!error.empty()) {
+		fprintf(stderr, "the generated profile was refused: %s\n%s", error.c_str(),
+		        profile.c_str());
 		abort();
 	}
 	char *out = nullptr;

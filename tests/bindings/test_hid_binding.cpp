@@ -9,6 +9,7 @@
 
 #include "hid_run.h"
 #include "hid_source.h"
+#include "print_watch.h"
 #include "sim_machine.h"
 
 using HidBinding = SimMachine;

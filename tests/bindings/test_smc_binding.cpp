@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_lines.h"
+#include "print_watch.h"
 #include "sim_machine.h"
 #include "smc_keys.h"
 #include "smc_run.h"
@@ -102,17 +104,16 @@ TEST_F(SmcBinding, UnknownKeyIsAbsent)
 	smc_close(connection);
 }
 
-/* Lines C and D are written only once the connection is closed. */
+/* The reading and the not-exposed line are written only once the
+ * connection is closed. */
 TEST_F(SmcBinding, RunClosesTheConnectionBeforePrinting)
 {
 	const struct {
 		const char *machine;
-		const char *line;
+		std::string line;
 	} cases[] = {
-		{"smc key=Tg0U type=sp78 bytes=2d80\n",
-		 "{\"status\":\"ok\",\"gpu_smc_c\":45.50,\"gpu_sensor_count\":1}\n"},
-		{"smc key=Tg0U type=sp78 bytes=0900\n",
-		 "{\"status\":\"gpu_smc_not_exposed\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n"},
+		{"smc key=Tg0U type=sp78 bytes=2d80\n", smc_line_ok("45.50", 1)},
+		{"smc key=Tg0U type=sp78 bytes=0900\n", SMC_LINE_NOT_EXPOSED},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.machine);

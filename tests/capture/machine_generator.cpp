@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "smc_keys.h"
+#include "gpu_keys.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ void add_keys(random_source &r, std::string &profile)
 	std::set<std::string> codes;
 	size_t gpu = r.below(14), other = r.below(9);
 	while (codes.size() < gpu)
-		codes.insert(gpu_smc_keys[r.below(GPU_SMC_KEY_COUNT)]);
+		codes.insert(GPU_KEYS[r.below(GPU_KEY_COUNT)]);
 	while (codes.size() < gpu + other)
 		codes.insert(random_key_code(r));
 	/* In an order of their own: the controller's index order is the profile's. */

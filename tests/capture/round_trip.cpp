@@ -4,6 +4,9 @@
 #include <string.h>
 
 #include "expected_lines.h"
+#include "probe_run.h"
+#include "run_checks.h"
+#include "trace.h"
 
 namespace {
 
@@ -19,20 +22,6 @@ std::string first_difference(const Lines &a, const Lines &b)
 	text += " ~ ";
 	text += i < b.size() ? "\"" + b[i] + "\"" : "(none)";
 	return text;
-}
-
-std::vector<std::string> split(const std::string &text)
-{
-	std::vector<std::string> lines;
-	size_t start = 0;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		if (end == std::string::npos)
-			end = text.size();
-		lines.push_back(text.substr(start, end - start));
-		start = end + 1;
-	}
-	return lines;
 }
 
 bool starts(const std::string &line, const char *prefix)
@@ -66,7 +55,7 @@ void lines_told_by(const std::string &capture, std::string *hid, std::string *sm
 	tally core, hotspot, soc, gpu_keys;
 	std::string hid_status, smc_status;
 	const std::string hid_failed = "# The sensors could not be listed: hidthermal reports ";
-	for (const std::string &line : split(capture)) {
+	for (const std::string &line : split_lines(capture)) {
 		size_t comment = line.rfind("  # ");
 		std::string said = comment == std::string::npos ? "" : line.substr(comment + 4);
 		if (starts(line, hid_failed.c_str())) {
@@ -95,40 +84,28 @@ void lines_told_by(const std::string &capture, std::string *hid, std::string *sm
 	*hid = hid_line(core.shown().c_str(), hotspot.shown().c_str(), soc.shown().c_str(),
 	                core.count + hotspot.count, soc.count, hid_status.c_str());
 	if (smc_status == "apple_smc_unavailable")
-		*smc = SMC_LINE_A;
+		*smc = SMC_LINE_UNAVAILABLE;
 	else if (smc_status == "apple_smc_access_unavailable")
-		*smc = SMC_LINE_B;
+		*smc = SMC_LINE_ACCESS_UNAVAILABLE;
 	else if (gpu_keys.count == 0)
-		*smc = SMC_LINE_D;
+		*smc = SMC_LINE_NOT_EXPOSED;
 	else
-		*smc = smc_line_c(gpu_keys.shown().c_str(), gpu_keys.count);
+		*smc = smc_line_ok(gpu_keys.shown().c_str(), gpu_keys.count);
+}
+
+/* A run of program on the machine profile describes, or on the built-in one. */
+probe_run run_on(const char *program, const std::string *profile)
+{
+	return run_probe(program, profile != nullptr ? profile->c_str() : nullptr);
 }
 
 } // namespace
 
-::testing::AssertionResult clean(const machine_run &run)
-{
-	if (!run.setup_error.empty())
-		return ::testing::AssertionFailure() << run.setup_error;
-	if (!run.exited)
-		return ::testing::AssertionFailure() << "ended by signal " << run.status - 128;
-	if (run.status != 0)
-		return ::testing::AssertionFailure() << "exit status " << run.status << ": " << run.err;
-	if (!run.err.empty())
-		return ::testing::AssertionFailure() << "standard error: " << run.err;
-	for (const std::string &line : run.trace)
-		if (line.find(" FAULT ") != std::string::npos)
-			return ::testing::AssertionFailure() << "trace: " << line;
-	if (run.trace.empty() || run.trace.back() != "live 0")
-		return ::testing::AssertionFailure() << "the trace does not end with \"live 0\"";
-	return ::testing::AssertionSuccess();
-}
-
 ::testing::AssertionResult round_trip(const std::string *profile, std::string *capture,
                                       bool fixed_point)
 {
-	machine_run captured = run_on(THERMALCAPTURE_PATH, profile);
-	::testing::AssertionResult ok = clean(captured);
+	probe_run captured = run_on(THERMALCAPTURE_PATH, profile);
+	::testing::AssertionResult ok = clean_run(captured);
 	if (!ok)
 		return ::testing::AssertionFailure() << "thermalcapture: " << ok.message();
 	*capture = captured.out;
@@ -138,11 +115,11 @@ void lines_told_by(const std::string &capture, std::string *hid, std::string *sm
 	const char *const programs[2] = {HIDTHERMAL_PATH, KEYTHERMAL_PATH};
 	for (int p = 0; p < 2; p++) {
 		const char *name = p == 0 ? "hidthermal" : "keythermal";
-		machine_run original = run_on(programs[p], profile);
-		machine_run replayed = run_on(programs[p], capture);
-		if (!(ok = clean(original)))
+		probe_run original = run_on(programs[p], profile);
+		probe_run replayed = run_on(programs[p], capture);
+		if (!(ok = clean_run(original)))
 			return ::testing::AssertionFailure() << name << " on the machine: " << ok.message();
-		if (!(ok = clean(replayed)))
+		if (!(ok = clean_run(replayed)))
 			return ::testing::AssertionFailure() << name << " on the capture: " << ok.message();
 		if (replayed.out != original.out)
 			return ::testing::AssertionFailure() << name << " prints " << original.out
@@ -161,12 +138,12 @@ void lines_told_by(const std::string &capture, std::string *hid, std::string *sm
 
 	if (!fixed_point)
 		return ::testing::AssertionSuccess();
-	machine_run again = run_on(THERMALCAPTURE_PATH, capture);
-	if (!(ok = clean(again)))
+	probe_run again = run_on(THERMALCAPTURE_PATH, capture);
+	if (!(ok = clean_run(again)))
 		return ::testing::AssertionFailure() << "thermalcapture on its capture: " << ok.message();
 	if (again.out != *capture)
 		return ::testing::AssertionFailure()
 		       << "capturing the capture gives another profile, at "
-		       << first_difference(split(*capture), split(again.out));
+		       << first_difference(split_lines(*capture), split_lines(again.out));
 	return ::testing::AssertionSuccess();
 }

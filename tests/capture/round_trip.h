@@ -6,12 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "machine_run.h"
-
-/* The run ended well: exit status 0, nothing on standard error, no call the
- * simulator flagged as the caller's fault, nothing held at exit. */
-::testing::AssertionResult clean(const machine_run &run);
-
 /* Captures the machine (the built-in one when profile is null) into
  * *capture, then checks that both probes print the same line and make the
  * same platform calls on the machine and on its capture, that the capture's

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "machine_run.h"
+#include "probe_run.h"
 #include "round_trip.h"
+#include "run_checks.h"
+#include "trace.h"
 
 namespace {
 
@@ -63,14 +65,6 @@ TEST(CaptureFaults, NamedFaultBecomesItsOwnLine)
 	}
 }
 
-long fallible_calls(const machine_run &run)
-{
-	for (const std::string &line : run.trace)
-		if (line.compare(0, 9, "fallible ") == 0)
-			return strtol(line.c_str() + 9, nullptr, 10);
-	return -1;
-}
-
 /* call=N and from=N fail the N-th platform call of one run. The capture
  * makes other calls than a probe, so it cannot give the probes the same
  * failure; for each N it still ends cleanly and writes a profile both
@@ -84,19 +78,19 @@ TEST(CaptureFaults, CountedFaultsStillGiveALoadableProfile)
 	                            "smc key=Tg0U type=\"flt \" bytes=00004442\n"
 	                            "smc key=Tg1Y type=sp78 bytes=3540\n"
 	                            "smc key=TC0P type=\"flt \" bytes=00002842\n";
-	machine_run whole = run_on(THERMALCAPTURE_PATH, &machine);
-	ASSERT_TRUE(clean(whole));
-	long calls = fallible_calls(whole);
+	probe_run whole = run_probe(THERMALCAPTURE_PATH, machine);
+	ASSERT_TRUE(clean_run(whole));
+	long calls = fallible_count(whole.trace);
 	ASSERT_GT(calls, 20);
 	for (const char *kind : {"call", "from"}) {
 		for (long n = 1; n <= calls + 1; n++) {
 			std::string profile = machine + "fault " + kind + "=" + std::to_string(n) + "\n";
 			SCOPED_TRACE(profile);
-			machine_run captured = run_on(THERMALCAPTURE_PATH, &profile);
-			ASSERT_TRUE(clean(captured));
+			probe_run captured = run_probe(THERMALCAPTURE_PATH, profile);
+			ASSERT_TRUE(clean_run(captured));
 			for (const char *probe : {HIDTHERMAL_PATH, KEYTHERMAL_PATH}) {
-				machine_run replayed = run_on(probe, &captured.out);
-				ASSERT_TRUE(clean(replayed)) << probe << " on\n" << captured.out;
+				probe_run replayed = run_probe(probe, captured.out);
+				ASSERT_TRUE(clean_run(replayed)) << probe << " on\n" << captured.out;
 			}
 		}
 	}

@@ -14,7 +14,7 @@
 
 #include "machine_generator.h"
 #include "round_trip.h"
-#include "run_program.h"
+#include "files.h"
 
 namespace {
 

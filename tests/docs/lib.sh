@@ -43,7 +43,10 @@ SMC_SAMPLES='{"status":"ok","gpu_smc_c":55.25,"gpu_sensor_count":3}
 {"status":"apple_smc_access_unavailable","gpu_smc_c":null,"gpu_sensor_count":0}
 {"status":"gpu_smc_not_exposed","gpu_smc_c":null,"gpu_sensor_count":0}'
 
-# tokens HEADER: the status tokens a program defines, one per line, sorted.
+# tokens hid|smc FILE: the status tokens of that program, as the output
+# checker ($check_output) accepts them, into FILE, one per line, sorted.
 tokens() {
-	sed -n 's/.*_STATUS_[A-Z_]*\[\] = "\([a-z_]*\)";.*/\1/p' "$1" | sort
+	"$check_output" --tokens "$1" > "$2.unsorted" || fail "check_output --tokens $1 failed"
+	sort "$2.unsorted" > "$2"
+	[ -s "$2" ] || fail "check_output lists no status token for $1"
 }

@@ -1,13 +1,13 @@
 #!/bin/sh
-# manpage_test.sh PAGE hid|smc CHECK_OUTPUT STATUS_HEADER [KEY_TABLE]
+# manpage_test.sh PAGE hid|smc CHECK_OUTPUT
 #
 # The manual page passes mandoc's lint, and its example lines are real: each
 # is a line the program can print (by the project's output checker), and
-# together they show every status token the program defines. With KEY_TABLE,
-# the key list on the page is the program's table, in order.
+# together they show every status token the program defines. keythermal's
+# page lists the GPU keys of the tests' table (check_output --keys), in order.
 set -u
 . "$(dirname "$0")/lib.sh"
-page=$1 kind=$2 check_output=$3 header=$4 keys=${5:-}
+page=$1 kind=$2 check_output=$3
 need mandoc
 
 # Every message at style level or worse is a fault, except the look-ups of
@@ -30,18 +30,17 @@ while IFS= read -r line; do
 	printf '%s\n' "$line" | sed -n 's/.*"status":"\([a-z_]*\)".*/\1/p' >> "$scratch/shown"
 done < "$scratch/examples"
 sort -u "$scratch/shown" > "$scratch/shown.sorted"
-tokens "$header" > "$scratch/defined"
-[ -s "$scratch/defined" ] || fail "no status token found in $header"
+tokens "$kind" "$scratch/defined"
 if ! cmp -s "$scratch/defined" "$scratch/shown.sorted"; then
 	fail "the example lines do not show exactly the program's status tokens (< defined, > shown):"
 	diff "$scratch/defined" "$scratch/shown.sorted" >&2
 fi
 
-if [ -n "$keys" ]; then
-	sed -n '/gpu_smc_keys\[/,/};/p' "$keys" | grep -o '"[A-Za-z0-9]\{4\}"' | tr -d '"' > "$scratch/table"
+if [ "$kind" = smc ]; then
+	"$check_output" --keys > "$scratch/table" || fail "check_output --keys failed"
 	grep -E '^(T[A-Za-z0-9]{3} )*T[A-Za-z0-9]{3}$' "$page" | tr ' ' '\n' > "$scratch/listed"
-	[ "$(wc -l < "$scratch/table")" -gt 0 ] || fail "no key found in $keys"
+	[ "$(wc -l < "$scratch/table")" -gt 0 ] || fail "check_output lists no key"
 	cmp -s "$scratch/table" "$scratch/listed" ||
-		fail "the keys on the page are not the key table of $keys, in order"
+		fail "the keys on the page are not the GPU key table, in order"
 fi
 finish

@@ -1,5 +1,5 @@
 #!/bin/sh
-# prometheus_test.sh BIN_DIR CHECK_OUTPUT EXAMPLES_DIR SIMULATED HID_STATUS_HEADER SMC_STATUS_HEADER UNPACKED_BIN
+# prometheus_test.sh BIN_DIR CHECK_OUTPUT EXAMPLES_DIR SIMULATED UNPACKED_BIN
 #
 # prometheus.jq, read back by node_exporter's textfile collector: for the lines
 # the built probes print (with SIMULATED=1, on simulated machines that give
@@ -12,7 +12,7 @@
 # installed as a package: that would start a service), then on the PATH.
 set -u
 . "$(dirname "$0")/lib.sh"
-bin=$1 check_output=$2 examples=$3 simulated=$4 hid_header=$5 smc_header=$6 unpacked_bin=$7
+bin=$1 check_output=$2 examples=$3 simulated=$4 unpacked_bin=$5
 filter=$examples/prometheus.jq
 need jq curl
 exporter=$(PATH=$unpacked_bin:$PATH && command -v prometheus-node-exporter || command -v node_exporter) ||
@@ -20,16 +20,17 @@ exporter=$(PATH=$unpacked_bin:$PATH && command -v prometheus-node-exporter || co
 echo "node_exporter: $exporter"
 
 # The fixed lines are lines the programs can print, and show every token.
-check_samples() { # KIND SAMPLES HEADER
+check_samples() { # KIND SAMPLES
 	printf '%s\n' "$2" | while IFS= read -r line; do
 		printf '%s\n' "$line" | "$check_output" "$1" 2>&1 || echo "rejected: $line"
 	done > "$scratch/rejected"
 	[ ! -s "$scratch/rejected" ] || fail "fixed $1 lines: $(cat "$scratch/rejected")"
 	printf '%s\n' "$2" | jq -r .status | sort -u > "$scratch/shown"
-	tokens "$3" | cmp -s - "$scratch/shown" || fail "the fixed $1 lines do not show every token of $3"
+	tokens "$1" "$scratch/defined"
+	cmp -s "$scratch/defined" "$scratch/shown" || fail "the fixed $1 lines do not show every $1 token"
 }
-check_samples hid "$HID_SAMPLES" "$hid_header"
-check_samples smc "$SMC_SAMPLES" "$smc_header"
+check_samples hid "$HID_SAMPLES"
+check_samples smc "$SMC_SAMPLES"
 
 # node_exporter on a free loopback port, reading $textdir.
 textdir=$scratch/textfile

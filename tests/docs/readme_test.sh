@@ -26,7 +26,9 @@ done < "$scratch/examples"
 
 # The rows of the table under the heading "Why is my reading null?".
 sed -n '/^## Why is my reading null?/,/^## /p' "$readme" | grep '^| `' > "$scratch/rows"
-for token in $(tokens "$src/hidthermal/hid_status.h") $(tokens "$src/keythermal/smc_status.h"); do
+tokens hid "$scratch/hid.tokens"
+tokens smc "$scratch/smc.tokens"
+for token in $(cat "$scratch/hid.tokens" "$scratch/smc.tokens"); do
 	[ "$token" = ok ] && continue
 	grep -q "^| \`$token\` |" "$scratch/rows" || fail "the null-reading table has no row for $token"
 done

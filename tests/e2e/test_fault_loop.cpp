@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "output_grammar.h"
-#include "probe_run.h"
+#include "run_checks.h"
 
 /* Several services of every class, unclassified ones, a name that is a
  * number, no name, no reading, and a service the matching leaves out. */
@@ -108,7 +108,7 @@ static long fault_loop(const probe &p, const char *mode)
 {
 	probe_run clean = run_probe(p.path, p.machine);
 	EXPECT_TRUE(clean_run(clean));
-	long call_points = fallible_calls(clean);
+	long call_points = fallible_count(clean.trace);
 	EXPECT_GT(call_points, 0);
 
 	long n = 1;
@@ -121,7 +121,7 @@ static long fault_loop(const probe &p, const char *mode)
 		const char *bad = p.check_line(run, &status);
 		EXPECT_EQ(bad, nullptr) << bad << ": " << run.out;
 
-		long fallible = fallible_calls(run);
+		long fallible = fallible_count(run.trace);
 		if (fallible < 0 || fallible > 100000) {
 			ADD_FAILURE() << "no plausible fallible count in the trace";
 			break;
@@ -132,7 +132,7 @@ static long fault_loop(const probe &p, const char *mode)
 		/* The injected failures are where the mode puts them, and the
 		 * first one decides the token. */
 		std::vector<std::string> failed;
-		for (const std::string &line : platform_calls(run))
+		for (const std::string &line : platform_calls(run.trace))
 			if (ends_with(line, " fault"))
 				failed.push_back(line.substr(0, line.find(' ')));
 		long expected_failures = mode[0] == 'c' ? 1 : fallible - n + 1;

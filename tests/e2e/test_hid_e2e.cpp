@@ -9,7 +9,7 @@
 
 #include "expected_lines.h"
 #include "output_grammar.h"
-#include "probe_run.h"
+#include "run_checks.h"
 
 using lines = std::vector<std::string>;
 
@@ -115,7 +115,7 @@ TEST(HidEndToEnd, EachOpenStageFailingReleasesWhatItHeldInOrder)
 		                          "hid product=\"GPU die\" temp=50\n" + std::string(c.fault) + "\n");
 		EXPECT_TRUE(clean_run(run));
 		EXPECT_EQ(run.out, failed_line(c.token));
-		EXPECT_EQ(platform_calls(run), c.calls);
+		EXPECT_EQ(platform_calls(run.trace), c.calls);
 	}
 }
 
@@ -174,7 +174,7 @@ TEST(HidEndToEnd, VisitReadsNamesAndEventsOfTheRightServicesAndReleasesThem)
 		"CFRelease #1",
 		"dlclose lib1 -> 0",
 	};
-	EXPECT_EQ(platform_calls(run), expected);
+	EXPECT_EQ(platform_calls(run.trace), expected);
 }
 
 TEST(HidEndToEnd, MatchingKeepsOtherPagesAndUsagesOutOfTheList)
@@ -187,9 +187,9 @@ TEST(HidEndToEnd, MatchingKeepsOtherPagesAndUsagesOutOfTheList)
 	                          "hid product=\"GPU die D\" temp=45 page=65280 usage=5\n");
 	EXPECT_TRUE(clean_run(run));
 	EXPECT_EQ(run.out, hid_line("45.00", "null", "null", 2, 0, "ok"));
-	EXPECT_EQ(calls_to(run, "CFArrayGetCount"), lines{"CFArrayGetCount #5 -> 2"});
+	EXPECT_EQ(calls_to(run.trace, "CFArrayGetCount"), lines{"CFArrayGetCount #5 -> 2"});
 	lines names;
-	for (const std::string &line : calls_to(run, "CFStringGetCString"))
+	for (const std::string &line : calls_to(run.trace, "CFStringGetCString"))
 		names.push_back(line.substr(line.find("-> ")));
 	EXPECT_EQ(names, (lines{"-> true \"GPU die A\"", "-> true \"GPU die D\""}));
 }
@@ -199,9 +199,9 @@ TEST(HidEndToEnd, EmptyListReportsNothingReadable)
 	probe_run run = run_probe(HIDTHERMAL_PATH, "hid product=\"GPU die\" temp=50 page=1\n");
 	EXPECT_TRUE(clean_run(run));
 	EXPECT_EQ(run.out, failed_line("no_readable_gpu_or_soc_sensor"));
-	EXPECT_EQ(calls_to(run, "CFArrayGetCount"), lines{"CFArrayGetCount #5 -> 0"});
-	EXPECT_TRUE(calls_to(run, "CFArrayGetValueAtIndex").empty());
-	EXPECT_EQ(calls_to(run, "dlclose"), lines{"dlclose lib1 -> 0"});
+	EXPECT_EQ(calls_to(run.trace, "CFArrayGetCount"), lines{"CFArrayGetCount #5 -> 0"});
+	EXPECT_TRUE(calls_to(run.trace, "CFArrayGetValueAtIndex").empty());
+	EXPECT_EQ(calls_to(run.trace, "dlclose"), lines{"dlclose lib1 -> 0"});
 }
 
 /* A name whose UTF-8 form (here with two-byte characters) needs more than
@@ -221,7 +221,7 @@ TEST(HidEndToEnd, NameTooLongForTheBufferKeepsWhatTheConversionWrote)
 	EXPECT_TRUE(clean_run(run));
 	EXPECT_EQ(run.out, hid_line("53.00", "null", "null", 2, 0, "ok"));
 
-	lines conversions = calls_to(run, "CFStringGetCString");
+	lines conversions = calls_to(run.trace, "CFStringGetCString");
 	ASSERT_EQ(conversions.size(), 3u);
 	EXPECT_NE(conversions[0].find(" 256 kCFStringEncodingUTF8 -> false \"GPU die \\xc3"),
 	          std::string::npos)
@@ -230,7 +230,7 @@ TEST(HidEndToEnd, NameTooLongForTheBufferKeepsWhatTheConversionWrote)
 	EXPECT_NE(conversions[2].find(" -> true \"GPU die xxx"), std::string::npos)
 		<< conversions[2];
 	/* Events for the first and third services only. */
-	EXPECT_EQ(calls_to(run, "IOHIDServiceClientCopyEvent"),
+	EXPECT_EQ(calls_to(run.trace, "IOHIDServiceClientCopyEvent"),
 	          (lines{"IOHIDServiceClientCopyEvent #6 15 0 0 -> #10",
 	                 "IOHIDServiceClientCopyEvent #8 15 0 0 -> #13"}));
 }
@@ -248,8 +248,8 @@ TEST(HidEndToEnd, OnlyTheFirst512ServicesAreVisited)
 	probe_run run = run_probe(HIDTHERMAL_PATH, "hid product=\"PMU tdie1\" temp=40 repeat=600\n");
 	EXPECT_TRUE(clean_run(run));
 	EXPECT_EQ(run.out, hid_line("null", "null", "40.00", 0, 512, "ok"));
-	lines calls = platform_calls(run);
-	EXPECT_EQ(calls_to(run, "CFArrayGetCount"), lines{"CFArrayGetCount #5 -> 600"});
+	lines calls = platform_calls(run.trace);
+	EXPECT_EQ(calls_to(run.trace, "CFArrayGetCount"), lines{"CFArrayGetCount #5 -> 600"});
 	EXPECT_EQ(count_prefix(calls, "CFArrayGetValueAtIndex #5 "), 512);
 	EXPECT_EQ(count_prefix(calls, "CFArrayGetValueAtIndex #5 511 "), 1);
 	EXPECT_EQ(count_prefix(calls, "CFArrayGetValueAtIndex #5 512 "), 0);
@@ -262,7 +262,7 @@ TEST(HidEndToEnd, ServicesPastThe512thAreNotVisitedEvenWhenNoneBeforeGaveAReadin
 	                                           "hid product=\"GPU die\" temp=50 repeat=88\n");
 	EXPECT_TRUE(clean_run(run));
 	EXPECT_EQ(run.out, failed_line("no_readable_gpu_or_soc_sensor"));
-	lines calls = platform_calls(run);
+	lines calls = platform_calls(run.trace);
 	EXPECT_EQ(count_prefix(calls, "CFArrayGetValueAtIndex #5 "), 512);
 	EXPECT_EQ(count_prefix(calls, "IOHIDServiceClientCopyEvent "), 0);
 }

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "expected_lines.h"
+#include "gpu_keys.h"
 #include "output_grammar.h"
-#include "probe_run.h"
-#include "smc_keys.h"
+#include "run_checks.h"
 
 using lines = std::vector<std::string>;
 
@@ -55,31 +55,31 @@ static int exchanges(const probe_run &run, const char *key, unsigned command)
 	char command_hex[3];
 	snprintf(command_hex, sizeof command_hex, "%02x", command);
 	int n = 0;
-	for (const std::string &line : calls_to(run, "IOConnectCallStructMethod")) {
+	for (const std::string &line : calls_to(run.trace, "IOConnectCallStructMethod")) {
 		std::string message = line.substr(strlen("IOConnectCallStructMethod conn1 2 "), 160);
 		n += message.compare(0, 8, key_hex) == 0 && message.compare(84, 2, command_hex) == 0;
 	}
 	return n;
 }
 
-TEST(SmcEndToEnd, MissingServicePrintsLineAAndHoldsNothing)
+TEST(SmcEndToEnd, MissingServicePrintsSmcUnavailableAndHoldsNothing)
 {
 	probe_run run = run_probe(KEYTHERMAL_PATH, "smc service=absent\n"
 	                                           "smc key=Tg0U type=\"flt \" bytes=00004842\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, SMC_LINE_A);
-	EXPECT_EQ(platform_calls(run),
+	EXPECT_EQ(run.out, SMC_LINE_UNAVAILABLE);
+	EXPECT_EQ(platform_calls(run.trace),
 	          (lines{"IOServiceMatching \"AppleSMC\" -> #1",
 	                 "IOServiceGetMatchingService kIOMainPortDefault #1 -> 0"}));
 }
 
-TEST(SmcEndToEnd, RefusedOpenPrintsLineBReleasesTheServiceAndNeverCloses)
+TEST(SmcEndToEnd, RefusedOpenPrintsAccessUnavailableReleasesTheServiceAndNeverCloses)
 {
 	probe_run run = run_probe(KEYTHERMAL_PATH, "smc service=refused\n"
 	                                           "smc key=Tg0U type=\"flt \" bytes=00004842\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, SMC_LINE_B);
-	lines calls = platform_calls(run);
+	EXPECT_EQ(run.out, SMC_LINE_ACCESS_UNAVAILABLE);
+	lines calls = platform_calls(run.trace);
 	ASSERT_EQ(calls.size(), 4u);
 	EXPECT_EQ(calls[0], OPENED[0]);
 	EXPECT_EQ(calls[1], OPENED[1]);
@@ -96,11 +96,11 @@ TEST(SmcEndToEnd, MessagesCarryOnlyKeyCommandAndSize)
 	probe_run run = run_probe(KEYTHERMAL_PATH, "smc key=Tg0U type=\"flt \" bytes=00004842\n"
 	                                           "smc key=TG1P type=sp78 bytes=2d80\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, smc_line_c("50.00", 2));
+	EXPECT_EQ(run.out, smc_line_ok("50.00", 2));
 
 	lines expected = OPENED;
-	for (int i = 0; i < GPU_SMC_KEY_COUNT; i++) {
-		const char *key = gpu_smc_keys[i];
+	for (int i = 0; i < GPU_KEY_COUNT; i++) {
+		const char *key = GPU_KEYS[i];
 		expected.push_back(exchange(key, 0, 9));
 		if (strcmp(key, "Tg0U") == 0)
 			expected.push_back(exchange(key, 4, 5));
@@ -108,7 +108,7 @@ TEST(SmcEndToEnd, MessagesCarryOnlyKeyCommandAndSize)
 			expected.push_back(exchange(key, 2, 5));
 	}
 	expected.push_back("IOServiceClose conn1 -> 0");
-	EXPECT_EQ(platform_calls(run), expected);
+	EXPECT_EQ(platform_calls(run.trace), expected);
 
 	/* The first two exchanges, spelled out. */
 	ASSERT_GE(run.trace.size(), 6u);
@@ -151,10 +151,10 @@ TEST(SmcEndToEnd, AFailedExchangeOrUnusableSizeDropsOnlyThatKey)
 		probe_run run = run_probe(KEYTHERMAL_PATH, "smc key=Tg0U type=\"flt \" bytes=00004842\n" +
 		                                                   ninety + c.key + "\n");
 		EXPECT_TRUE(clean_run(run));
-		EXPECT_EQ(run.out, *c.key == '\0' ? smc_line_c("90.00", 2) : smc_line_c("50.00", 1));
+		EXPECT_EQ(run.out, *c.key == '\0' ? smc_line_ok("90.00", 2) : smc_line_ok("50.00", 1));
 		EXPECT_EQ(exchanges(run, "Tg0X", 9), 1);
 		EXPECT_EQ(exchanges(run, "Tg0X", 5), c.reads);
-		EXPECT_EQ(calls_to(run, "IOServiceClose"), lines{"IOServiceClose conn1 -> 0"});
+		EXPECT_EQ(calls_to(run.trace, "IOServiceClose"), lines{"IOServiceClose conn1 -> 0"});
 	}
 
 	/* A size of 32 is read, with 32 in the read message; "flt " of that size
@@ -163,25 +163,25 @@ TEST(SmcEndToEnd, AFailedExchangeOrUnusableSizeDropsOnlyThatKey)
 	                                           "smc key=Tg0X type=\"flt \" bytes=" +
 	                                                   thirty_two_bytes + "\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, smc_line_c("50.00", 1));
+	EXPECT_EQ(run.out, smc_line_ok("50.00", 1));
 	lines reads;
-	for (const std::string &line : calls_to(run, "IOConnectCallStructMethod"))
+	for (const std::string &line : calls_to(run.trace, "IOConnectCallStructMethod"))
 		if (line.find(message_hex("Tg0X", 32, 5)) != std::string::npos)
 			reads.push_back(line);
 	EXPECT_EQ(reads, lines{exchange("Tg0X", 32, 5)});
 }
 
-TEST(SmcEndToEnd, NoReadableKeyPrintsLineDAfterClosing)
+TEST(SmcEndToEnd, NoReadableKeyPrintsNotExposedAfterClosing)
 {
 	probe_run run = run_probe(KEYTHERMAL_PATH, "smc key=Tg0U type=\"flt \" bytes=00004842 "
 	                                           "read=fail\n"
 	                                           "smc key=Tg0X type=sp78 bytes=0900\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, SMC_LINE_D);
-	lines calls = platform_calls(run);
+	EXPECT_EQ(run.out, SMC_LINE_NOT_EXPOSED);
+	lines calls = platform_calls(run.trace);
 	ASSERT_FALSE(calls.empty());
 	EXPECT_EQ(calls.back(), "IOServiceClose conn1 -> 0");
-	EXPECT_EQ(calls_to(run, "IOServiceClose").size(), 1u);
+	EXPECT_EQ(calls_to(run.trace, "IOServiceClose").size(), 1u);
 }
 
 TEST(SmcEndToEnd, DefaultMachineReadsOk)

@@ -19,15 +19,16 @@ inline std::string hid_line(const char *core, const char *hotspot, const char *s
 	return buf;
 }
 
-/* keythermal's four lines. */
-inline constexpr char SMC_LINE_A[] =
+/* keythermal's lines, one for each status token. */
+inline constexpr char SMC_LINE_UNAVAILABLE[] =
     "{\"status\":\"apple_smc_unavailable\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
-inline constexpr char SMC_LINE_B[] =
+inline constexpr char SMC_LINE_ACCESS_UNAVAILABLE[] =
     "{\"status\":\"apple_smc_access_unavailable\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
-inline constexpr char SMC_LINE_D[] =
+inline constexpr char SMC_LINE_NOT_EXPOSED[] =
     "{\"status\":\"gpu_smc_not_exposed\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
 
-inline std::string smc_line_c(const char *celsius, int count)
+/* The line of a reading; the temperature as it is printed ("52.50"). */
+inline std::string smc_line_ok(const char *celsius, int count)
 {
 	char buf[128];
 	snprintf(buf, sizeof buf, "{\"status\":\"ok\",\"gpu_smc_c\":%s,\"gpu_sensor_count\":%d}\n",

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "gpu_keys.h"
 #include "hid_status.h"
 #include "smc_status.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 /* Limits a correct run can never pass. */
 constexpr long HID_MAX_COUNT = 512;
-constexpr long SMC_MAX_COUNT = 46;
+constexpr long SMC_MAX_COUNT = GPU_KEY_COUNT;
 constexpr long MAX_HUNDREDTHS = 11500;    /* 115.00 */
 constexpr long SMC_MIN_HUNDREDTHS = 1000; /* 10.00 */
 
@@ -265,4 +266,16 @@ const char *parse_smc_output(const char *text, size_t size, smc_report *out)
 			return "a count without status ok";
 	}
 	return nullptr;
+}
+
+const char *const *hid_status_tokens(size_t *count)
+{
+	*count = sizeof HID_STATUS_TOKENS / sizeof HID_STATUS_TOKENS[0];
+	return HID_STATUS_TOKENS;
+}
+
+const char *const *smc_status_tokens(size_t *count)
+{
+	*count = sizeof SMC_STATUS_TOKENS / sizeof SMC_STATUS_TOKENS[0];
+	return SMC_STATUS_TOKENS;
 }

@@ -28,4 +28,9 @@ struct smc_report {
 const char *parse_hid_output(const char *text, size_t size, hid_report *out);
 const char *parse_smc_output(const char *text, size_t size, smc_report *out);
 
+/* The status tokens the reader accepts from each program, in the program's
+ * own order; *count is set to their number. */
+const char *const *hid_status_tokens(size_t *count);
+const char *const *smc_status_tokens(size_t *count);
+
 #endif

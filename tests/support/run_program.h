@@ -1,10 +1,13 @@
+/* The older call of the footprint checks, kept for them until they call
+ * run_probe (probe_run.h) themselves; nothing else uses it. */
 #ifndef TESTS_SUPPORT_RUN_PROGRAM_H
 #define TESTS_SUPPORT_RUN_PROGRAM_H
 
 #include <string>
 #include <vector>
 
-/* One run of a built program as a child process. */
+#include "files.h"
+
 struct program_result {
 	bool exited = false;     /* false: killed by a signal, or could not start */
 	int status = -1;         /* the exit status when exited; 128+signal when killed */
@@ -13,14 +16,9 @@ struct program_result {
 	std::string setup_error; /* set when the program could not be run at all */
 };
 
-/* Runs program with no arguments, exactly the given environment ("NAME=value"
- * each) and standard input from /dev/null. Its output goes through files
- * made in dir, which are removed afterwards. */
+/* Runs program with no arguments and exactly the given environment
+ * ("NAME=value" each), through run_probe; dir is no longer used. */
 program_result run_program(const std::string &program, const std::vector<std::string> &environment,
                            const std::string &dir);
-
-bool write_file(const std::string &path, const std::string &text);
-/* The file's bytes; empty when it cannot be read. */
-std::string read_file(const std::string &path);
 
 #endif
