@@ -10,12 +10,7 @@ page=$1 capture=$2 simulated=$3
 shift 3
 need mandoc
 
-mandoc -T lint -W style "$page" > "$scratch/lint" 2>&1
-grep -v -e 'referenced manual not found' -e 'mandoc.db' "$scratch/lint" > "$scratch/faults"
-if [ -s "$scratch/faults" ]; then
-	fail "mandoc -T lint finds faults in $page:"
-	cat "$scratch/faults" >&2
-fi
+lint_page "$page"
 
 if [ "$simulated" = 1 ]; then
 	: > "$scratch/captured"
