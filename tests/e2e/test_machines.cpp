@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "expected_lines.h"
-#include "probe_run.h"
 #include "files.h"
 #include "run_checks.h"
 

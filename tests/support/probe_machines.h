@@ -1,4 +1,4 @@
-/* The simulated machines that the platform-call and footprint checks run
+/* The simulated machines that the platform-call checks run
  * both probes on, failure paths included, with what each probe must do
  * there. */
 #ifndef TESTS_SUPPORT_PROBE_MACHINES_H
