@@ -5,11 +5,9 @@
 
 #include "sim_internal.h"
 
-#define CF_API extern "C" __attribute__((visibility("default")))
-
-CF_API const CFAllocatorRef kCFAllocatorDefault = NULL;
-CF_API const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0, {0, 0, 0, 0, 0}};
-CF_API const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, {0, 0, 0, 0}};
+SIM_EXPORT const CFAllocatorRef kCFAllocatorDefault = NULL;
+SIM_EXPORT const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0, {0, 0, 0, 0, 0}};
+SIM_EXPORT const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, {0, 0, 0, 0}};
 
 namespace {
 
@@ -27,9 +25,8 @@ const char *number_type_name(CFNumberType type) {
 
 }  // namespace
 
-CF_API CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void *value) {
-    sim_ensure_started();
-    sim_trace_begin("CFNumberCreate");
+SIM_EXPORT CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void *value) {
+    sim_call_begin("CFNumberCreate");
     const char *type_name = number_type_name(type);
     int64_t number = 0;
     if (type_name)
@@ -51,28 +48,22 @@ CF_API CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void 
         }
         sim_trace_add(" %lld", (long long)number);
     }
+    if (sim_call_fails(NULL, "null")) return NULL;
     const void *handle = NULL;
-    if (sim_fallible(SIM_FALLIBLE_NUMBER, NULL)) {
-        sim_trace_end_injected("null");
-        return NULL;
-    }
     if (valid) {
         sim_object *o = sim_object_new(SIM_NUMBER, &handle);
         if (o) o->number = number;
     }
-    sim_trace_add(" ->");
-    sim_trace_object(handle);
-    sim_trace_end();
+    sim_call_end_object(handle);
     return (CFNumberRef)handle;
 }
 
 // Dictionary entries: keys[0..count) then values[0..count) in one block.
-CF_API CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void **keys, const void **values,
+SIM_EXPORT CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void **keys, const void **values,
                                           CFIndex count,
                                           const CFDictionaryKeyCallBacks *key_callbacks,
                                           const CFDictionaryValueCallBacks *value_callbacks) {
-    sim_ensure_started();
-    sim_trace_begin("CFDictionaryCreate");
+    sim_call_begin("CFDictionaryCreate");
     sim_trace_add(" %ld", count);
     int valid = 1;
     if (count < 0 || count > MAX_DICTIONARY_ENTRIES) {
@@ -102,11 +93,8 @@ CF_API CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void **keys, con
         sim_trace_fault("callbacks other than the CFType ones are not simulated");
         valid = 0;
     }
+    if (sim_call_fails(NULL, "null")) return NULL;
     const void *handle = NULL;
-    if (sim_fallible(SIM_FALLIBLE_DICTIONARY, NULL)) {
-        sim_trace_end_injected("null");
-        return NULL;
-    }
     sim_object *o = valid ? sim_object_new(SIM_DICTIONARY, &handle) : NULL;
     if (o && count) {
         o->keys = (const void **)malloc(2 * (size_t)count * sizeof *o->keys);
@@ -127,73 +115,61 @@ CF_API CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void **keys, con
             if (retains_values) sim_object_retain(sim_object_get(values[i], 0, "value"));
         }
     }
-    sim_trace_add(" ->");
-    sim_trace_object(o ? handle : NULL);
-    sim_trace_end();
-    return (CFDictionaryRef)(o ? handle : NULL);
+    if (!o) handle = NULL;
+    sim_call_end_object(handle);
+    return (CFDictionaryRef)handle;
 }
 
-CF_API CFIndex CFArrayGetCount(CFArrayRef array) {
-    sim_ensure_started();
-    sim_trace_begin("CFArrayGetCount");
-    sim_trace_object(array);
-    sim_object *o = sim_object_get(array, SIM_ARRAY, "array");
+SIM_EXPORT CFIndex CFArrayGetCount(CFArrayRef array) {
+    sim_object *o = sim_call_begin_on("CFArrayGetCount", array, SIM_ARRAY, "array");
     CFIndex count = o ? (CFIndex)o->count : 0;
     sim_trace_add(" -> %ld", count);
-    sim_trace_end();
+    sim_call_end();
     return count;
 }
 
-CF_API const void *CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index) {
-    sim_ensure_started();
-    sim_trace_begin("CFArrayGetValueAtIndex");
-    sim_trace_object(array);
+SIM_EXPORT const void *CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index) {
+    sim_object *o = sim_call_begin_on("CFArrayGetValueAtIndex", array, SIM_ARRAY, "array");
     sim_trace_add(" %ld ->", index);
-    sim_object *o = sim_object_get(array, SIM_ARRAY, "array");
     const void *item = NULL;
     if (o && (index < 0 || (size_t)index >= o->count))
         sim_trace_fault("index %ld is outside 0..%zu", index, o->count);
     else if (o)
         item = o->items[index];
     sim_trace_object(item);
-    sim_trace_end();
+    sim_call_end();
     return item;
 }
 
-CF_API CFTypeID CFGetTypeID(CFTypeRef object) {
-    sim_ensure_started();
-    sim_trace_begin("CFGetTypeID");
-    sim_trace_object(object);
-    sim_object *o = sim_object_get(object, 0, "object");
+SIM_EXPORT CFTypeID CFGetTypeID(CFTypeRef object) {
+    sim_object *o = sim_call_begin_on("CFGetTypeID", object, 0, "object");
     CFTypeID id = o ? sim_kind_type_id(o->kind) : 0;
     sim_trace_add(" -> %lu", id);
-    sim_trace_end();
+    sim_call_end();
     return id;
 }
 
-CF_API CFTypeID CFStringGetTypeID(void) {
-    sim_ensure_started();
-    sim_trace_begin("CFStringGetTypeID");
-    CFTypeID id = sim_kind_type_id(SIM_STRING);
+// CFStringGetTypeID and CFNumberGetTypeID: the type id of one kind.
+static CFTypeID kind_type_id(const char *function, int kind) {
+    sim_call_begin(function);
+    CFTypeID id = sim_kind_type_id(kind);
     sim_trace_add(" -> %lu", id);
-    sim_trace_end();
+    sim_call_end();
     return id;
 }
 
-CF_API CFTypeID CFNumberGetTypeID(void) {
-    sim_ensure_started();
-    sim_trace_begin("CFNumberGetTypeID");
-    CFTypeID id = sim_kind_type_id(SIM_NUMBER);
-    sim_trace_add(" -> %lu", id);
-    sim_trace_end();
-    return id;
+SIM_EXPORT CFTypeID CFStringGetTypeID(void) {
+    return kind_type_id("CFStringGetTypeID", SIM_STRING);
+}
+
+SIM_EXPORT CFTypeID CFNumberGetTypeID(void) {
+    return kind_type_id("CFNumberGetTypeID", SIM_NUMBER);
 }
 
 // The UTF-8 form of a simulated string is its bytes, whatever they are.
-CF_API Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex buffer_size,
+SIM_EXPORT Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex buffer_size,
                                   CFStringEncoding encoding) {
-    sim_ensure_started();
-    sim_trace_begin("CFStringGetCString");
+    sim_call_begin("CFStringGetCString");
     sim_trace_object(string);
     sim_trace_add(" %ld", buffer_size);
     if (encoding == kCFStringEncodingUTF8)
@@ -202,10 +178,7 @@ CF_API Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex buff
         sim_trace_add(" 0x%x", (unsigned)encoding);
     sim_object *o = sim_object_get(string, SIM_STRING, "string");
     if (!buffer) sim_trace_fault("buffer is NULL");
-    if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
-        sim_trace_end_injected("false");
-        return 0;
-    }
+    if (sim_call_fails(NULL, "false")) return 0;
     Boolean fits = 0;
     size_t written = 0;
     if (o && buffer && buffer_size > 0 && encoding == kCFStringEncodingUTF8) {
@@ -216,15 +189,12 @@ CF_API Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex buff
     }
     sim_trace_add(fits ? " -> true" : " -> false");
     if (written || fits) sim_trace_quoted(" ", o->bytes, written);
-    sim_trace_end();
+    sim_call_end();
     return fits;
 }
 
-CF_API void CFRelease(CFTypeRef object) {
-    sim_ensure_started();
-    sim_trace_begin("CFRelease");
-    sim_trace_object(object);
-    sim_object *o = sim_object_get(object, 0, "object");
+SIM_EXPORT void CFRelease(CFTypeRef object) {
+    sim_object *o = sim_call_begin_on("CFRelease", object, 0, "object");
     if (o) sim_object_release(o);
-    sim_trace_end();
+    sim_call_end();
 }

@@ -1,5 +1,7 @@
 // Simulated HID event-system client: lists the profile's services, filters
 // them by the matching dictionary, and hands out names and temperatures.
+// These are IOKit's functions, in no public header: the probes find them
+// with dlsym in what dlopen of the IOKit path gives, this library.
 #include <stdlib.h>
 #include <string.h>
 
@@ -43,29 +45,21 @@ void trace_criterion(const char *name, int any, int64_t value) {
 
 }  // namespace
 
-SIM_API CFTypeRef sim_hid_client_create(CFAllocatorRef) {
-    sim_ensure_started();
-    sim_trace_begin("IOHIDEventSystemClientCreate");
-    if (sim_fallible(SIM_FALLIBLE_CLIENT, NULL)) {
-        sim_trace_end_injected("null");
-        return NULL;
-    }
+SIM_EXPORT CFTypeRef IOHIDEventSystemClientCreate(CFAllocatorRef) {
+    sim_call_begin("IOHIDEventSystemClientCreate");
+    if (sim_call_fails(NULL, "null")) return NULL;
     const void *handle = NULL;
     sim_object_new(SIM_HID_CLIENT, &handle);
-    sim_trace_add(" ->");
-    sim_trace_object(handle);
-    sim_trace_end();
+    sim_call_end_object(handle);
     return handle;
 }
 
 // A null dictionary lifts the matching; a missing key matches any value; a
 // key whose value is not a number matches nothing.
-SIM_API void sim_hid_client_set_matching(CFTypeRef client, CFDictionaryRef matching) {
-    sim_ensure_started();
-    sim_trace_begin("IOHIDEventSystemClientSetMatching");
-    sim_trace_object(client);
+SIM_EXPORT void IOHIDEventSystemClientSetMatching(CFTypeRef client, CFDictionaryRef matching) {
+    sim_object *c =
+        sim_call_begin_on("IOHIDEventSystemClientSetMatching", client, SIM_HID_CLIENT, "client");
     sim_trace_object(matching);
-    sim_object *c = sim_object_get(client, SIM_HID_CLIENT, "client");
     sim_object *d = matching ? sim_object_get(matching, SIM_DICTIONARY, "matching") : NULL;
     if (c && !matching) {
         c->matching_set = 0;
@@ -83,18 +77,13 @@ SIM_API void sim_hid_client_set_matching(CFTypeRef client, CFDictionaryRef match
         trace_criterion("page", c->match_page_any, c->match_page);
         trace_criterion("usage", c->match_usage_any, c->match_usage);
     }
-    sim_trace_end();
+    sim_call_end();
 }
 
-SIM_API CFArrayRef sim_hid_client_copy_services(CFTypeRef client) {
-    sim_ensure_started();
-    sim_trace_begin("IOHIDEventSystemClientCopyServices");
-    sim_trace_object(client);
-    sim_object *c = sim_object_get(client, SIM_HID_CLIENT, "client");
-    if (sim_fallible(SIM_FALLIBLE_SERVICES, NULL)) {
-        sim_trace_end_injected("null");
-        return NULL;
-    }
+SIM_EXPORT CFArrayRef IOHIDEventSystemClientCopyServices(CFTypeRef client) {
+    sim_object *c =
+        sim_call_begin_on("IOHIDEventSystemClientCopyServices", client, SIM_HID_CLIENT, "client");
+    if (sim_call_fails(NULL, "null")) return NULL;
     const void *handle = NULL;
     sim_object client_copy = sim_object();
     if (c) client_copy = *c;  // creating objects below may move the ledger
@@ -120,46 +109,38 @@ SIM_API CFArrayRef sim_hid_client_copy_services(CFTypeRef client) {
     sim_trace_add(" ->");
     sim_trace_object(handle);
     if (array) sim_trace_add(" (%zu)", array->count);
-    sim_trace_end();
+    sim_call_end();
     return (CFArrayRef)handle;
 }
 
-SIM_API CFTypeRef sim_hid_service_copy_property(CFTypeRef service, CFStringRef key) {
-    sim_ensure_started();
-    sim_trace_begin("IOHIDServiceClientCopyProperty");
-    sim_trace_object(service);
+SIM_EXPORT CFTypeRef IOHIDServiceClientCopyProperty(CFTypeRef service, CFStringRef key) {
+    sim_object *s =
+        sim_call_begin_on("IOHIDServiceClientCopyProperty", service, SIM_HID_SERVICE, "service");
     sim_trace_object(key);
-    sim_object *s = sim_object_get(service, SIM_HID_SERVICE, "service");
     sim_object *k = sim_object_get(key, SIM_STRING, "key");
-    if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
-        sim_trace_end_injected("null");
-        return NULL;
-    }
+    if (sim_call_fails(NULL, "null")) return NULL;
     const void *handle = NULL;
     if (s && k && sim_string_equals(k, "Product")) {
         const sim_hid_service *profile = &sim_machine.services[s->service_index];
         if (profile->product == SIM_PRODUCT_STRING) {
             sim_object *name = sim_object_new(SIM_STRING, &handle);
             if (name) {
-                name->bytes = sim_machine.pool + profile->name_offset;
-                name->length = profile->name_length;
+                name->bytes = sim_machine.pool + profile->name.offset;
+                name->length = profile->name.length;
             }
         } else if (profile->product == SIM_PRODUCT_NUMBER) {
             sim_object *number = sim_object_new(SIM_NUMBER, &handle);
             if (number) number->number = (int64_t)(profile - sim_machine.services);
         }
     }
-    sim_trace_add(" ->");
-    sim_trace_object(handle);
-    sim_trace_end();
+    sim_call_end_object(handle);
     return handle;
 }
 
-SIM_API CFTypeRef sim_hid_service_copy_event(CFTypeRef service, uint32_t type,
-                                             CFTypeRef matching, uint32_t options) {
-    sim_ensure_started();
-    sim_trace_begin("IOHIDServiceClientCopyEvent");
-    sim_trace_object(service);
+SIM_EXPORT CFTypeRef IOHIDServiceClientCopyEvent(CFTypeRef service, uint32_t type,
+                                                 CFTypeRef matching, uint32_t options) {
+    sim_object *s =
+        sim_call_begin_on("IOHIDServiceClientCopyEvent", service, SIM_HID_SERVICE, "service");
     sim_trace_add(" %u", type);
     // No matching event is the usual case, shown as 0.
     if (matching)
@@ -167,11 +148,7 @@ SIM_API CFTypeRef sim_hid_service_copy_event(CFTypeRef service, uint32_t type,
     else
         sim_trace_add(" 0");
     sim_trace_add(" %u", options);
-    sim_object *s = sim_object_get(service, SIM_HID_SERVICE, "service");
-    if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
-        sim_trace_end_injected("null");
-        return NULL;
-    }
+    if (sim_call_fails(NULL, "null")) return NULL;
     const void *handle = NULL;
     if (s && type == TEMPERATURE_EVENT &&
         sim_machine.services[s->service_index].has_temperature) {
@@ -179,20 +156,15 @@ SIM_API CFTypeRef sim_hid_service_copy_event(CFTypeRef service, uint32_t type,
         sim_object *event = sim_object_new(SIM_HID_EVENT, &handle);
         if (event) event->temperature = temperature;
     }
-    sim_trace_add(" ->");
-    sim_trace_object(handle);
-    sim_trace_end();
+    sim_call_end_object(handle);
     return handle;
 }
 
-SIM_API double sim_hid_event_get_float_value(CFTypeRef event, int32_t field) {
-    sim_ensure_started();
-    sim_trace_begin("IOHIDEventGetFloatValue");
-    sim_trace_object(event);
+SIM_EXPORT double IOHIDEventGetFloatValue(CFTypeRef event, int32_t field) {
+    sim_object *e = sim_call_begin_on("IOHIDEventGetFloatValue", event, SIM_HID_EVENT, "event");
     sim_trace_add(" 0x%x ->", (unsigned)field);
-    sim_object *e = sim_object_get(event, SIM_HID_EVENT, "event");
     double value = e && field == TEMPERATURE_FIELD ? e->temperature : 0.0;
     sim_trace_double(value);
-    sim_trace_end();
+    sim_call_end();
     return value;
 }

@@ -1,5 +1,7 @@
 // Simulated IOKit service lookup and the AppleSMC user client, answering
-// the 80-byte key-data message from the profile's keys.
+// the 80-byte key-data message from the profile's keys: a key's type and
+// size (command 9), its bytes (command 5), and the key at an index
+// (command 8) with "#KEY", the number of keys, for listing them all.
 #include <stdlib.h>
 #include <string.h>
 
@@ -7,12 +9,9 @@
 
 #include "sim_internal.h"
 
-#define IO_API extern "C" __attribute__((visibility("default")))
-
-extern "C" {
-__attribute__((visibility("default"))) extern const mach_port_t kIOMainPortDefault = 0;
+SIM_EXPORT const mach_port_t kIOMainPortDefault = 0;
+// C linkage from the header's declaration.
 __attribute__((visibility("default"))) mach_port_t mach_task_self_ = 0x203;
-}
 
 namespace {
 
@@ -26,6 +25,7 @@ const size_t MESSAGE_SIZE = 80;
 const size_t SHORT_REPLY_SIZE = 40;
 const unsigned char COMMAND_KEY_INFO = 9;
 const unsigned char COMMAND_READ_BYTES = 5;
+const unsigned char COMMAND_KEY_AT_INDEX = 8;
 const unsigned char RESULT_KEY_NOT_FOUND = 0x84;
 const unsigned char RESULT_SIZE_MISMATCH = 0x85;
 const unsigned char RESULT_BAD_COMMAND = 0x89;
@@ -36,6 +36,7 @@ enum offsets {
     DATA_TYPE = 32,
     RESULT_CODE = 40,
     COMMAND_CODE = 42,
+    KEY_INDEX = 44,
     DATA_BYTES = 48
 };
 
@@ -54,13 +55,25 @@ uint32_t get_u32(const unsigned char *at) {
            (uint32_t)at[3] << 24;
 }
 
-const sim_smc_key *find_key(const unsigned char *message) {
+// The profile's key for the message's key code. "#KEY", unless the profile
+// lists it, is answered here: a ui32 holding the number of keys, big-endian.
+const sim_smc_key *find_key(const unsigned char *message, sim_smc_key *key_count) {
     for (size_t i = 0; i < sim_machine.key_count; ++i) {
         unsigned char code[4];
         put_four_chars(code, sim_machine.keys[i].code);
         if (memcmp(code, message + KEY_CODE, 4) == 0) return &sim_machine.keys[i];
     }
-    return NULL;
+    static const unsigned char COUNT_KEY[4] = {'#', 'K', 'E', 'Y'};
+    unsigned char code[4];
+    put_four_chars(code, COUNT_KEY);
+    if (memcmp(code, message + KEY_CODE, 4) != 0) return NULL;
+    *key_count = sim_smc_key();
+    memcpy(key_count->code, COUNT_KEY, 4);
+    memcpy(key_count->type, "ui32", 4);
+    for (int i = 0; i < 4; ++i)
+        key_count->bytes[i] = (unsigned char)(sim_machine.key_count >> (24 - 8 * i));
+    key_count->byte_count = key_count->size = 4;
+    return key_count;
 }
 
 // Fills the reply for one message; returns the call's return code and sets
@@ -69,7 +82,16 @@ kern_return_t answer(const unsigned char *message, unsigned char *reply, size_t 
     memset(reply, 0, MESSAGE_SIZE);
     memcpy(reply + KEY_CODE, message + KEY_CODE, 4);
     unsigned char command = message[COMMAND_CODE];
-    const sim_smc_key *key = find_key(message);
+    if (command == COMMAND_KEY_AT_INDEX) {
+        uint32_t index = get_u32(message + KEY_INDEX);
+        if (index < sim_machine.key_count)
+            put_four_chars(reply + KEY_CODE, sim_machine.keys[index].code);
+        else
+            reply[RESULT_CODE] = RESULT_KEY_NOT_FOUND;
+        return 0;
+    }
+    sim_smc_key key_count;
+    const sim_smc_key *key = find_key(message, &key_count);
     if (command != COMMAND_KEY_INFO && command != COMMAND_READ_BYTES) {
         reply[RESULT_CODE] = RESULT_BAD_COMMAND;
         return 0;
@@ -98,18 +120,11 @@ kern_return_t answer(const unsigned char *message, unsigned char *reply, size_t 
 
 }  // namespace
 
-IO_API CFMutableDictionaryRef IOServiceMatching(const char *name) {
-    sim_ensure_started();
-    sim_trace_begin("IOServiceMatching");
-    if (name)
-        sim_trace_quoted(" ", (const unsigned char *)name, strlen(name));
-    else
-        sim_trace_add(" NULL");
+SIM_EXPORT CFMutableDictionaryRef IOServiceMatching(const char *name) {
+    sim_call_begin("IOServiceMatching");
+    sim_trace_string(name);
     if (!name) sim_trace_fault("name is NULL");
-    if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
-        sim_trace_end_injected("null");
-        return NULL;
-    }
+    if (sim_call_fails(NULL, "null")) return NULL;
     const void *handle = NULL;
     char *copy = name ? strdup(name) : NULL;
     sim_object *o = copy ? sim_object_new(SIM_DICTIONARY, &handle) : NULL;
@@ -117,15 +132,12 @@ IO_API CFMutableDictionaryRef IOServiceMatching(const char *name) {
         o->matching_class = copy;
     else
         free(copy);
-    sim_trace_add(" ->");
-    sim_trace_object(handle);
-    sim_trace_end();
+    sim_call_end_object(handle);
     return (CFMutableDictionaryRef)handle;
 }
 
-IO_API io_service_t IOServiceGetMatchingService(mach_port_t main_port, CFDictionaryRef matching) {
-    sim_ensure_started();
-    sim_trace_begin("IOServiceGetMatchingService");
+SIM_EXPORT io_service_t IOServiceGetMatchingService(mach_port_t main_port, CFDictionaryRef matching) {
+    sim_call_begin("IOServiceGetMatchingService");
     if (main_port == kIOMainPortDefault)
         sim_trace_add(" kIOMainPortDefault");
     else
@@ -135,21 +147,17 @@ IO_API io_service_t IOServiceGetMatchingService(mach_port_t main_port, CFDiction
     int found = d && d->matching_class && strcmp(d->matching_class, "AppleSMC") == 0 &&
                 sim_machine.smc_service != SIM_SMC_ABSENT;
     if (d) sim_object_release(d);  // the lookup consumes the dictionary
-    if (sim_fallible(SIM_FALLIBLE_PLAIN, NULL)) {
-        sim_trace_end_injected("0");
-        return 0;
-    }
+    if (sim_call_fails(NULL, "0")) return 0;
     io_service_t service = found ? sim_io_new(SIM_IO_SERVICE) : 0;
     sim_trace_add(" ->");
     sim_trace_io(service);
-    sim_trace_end();
+    sim_call_end();
     return service;
 }
 
-IO_API kern_return_t IOServiceOpen(io_service_t service, mach_port_t owning_task, uint32_t type,
+SIM_EXPORT kern_return_t IOServiceOpen(io_service_t service, mach_port_t owning_task, uint32_t type,
                                    io_connect_t *connect) {
-    sim_ensure_started();
-    sim_trace_begin("IOServiceOpen");
+    sim_call_begin("IOServiceOpen");
     sim_trace_io(service);
     if (owning_task == mach_task_self_)
         sim_trace_add(" mach_task_self_");
@@ -159,12 +167,10 @@ IO_API kern_return_t IOServiceOpen(io_service_t service, mach_port_t owning_task
     int valid = sim_io_get(service, SIM_IO_SERVICE, "service");
     if (!connect) sim_trace_fault("connection pointer is NULL");
     if (owning_task != mach_task_self_) sim_trace_fault("task port is not mach_task_self_");
+    if (sim_call_fails(NULL, "0x%08x", (unsigned)IO_RETURN_ERROR)) return IO_RETURN_ERROR;
     kern_return_t result = 0;
     io_connect_t connection = 0;
-    int injected = sim_fallible(SIM_FALLIBLE_PLAIN, NULL);
-    if (injected) {
-        result = IO_RETURN_ERROR;
-    } else if (!valid || !connect || owning_task != mach_task_self_ || type != 0) {
+    if (!valid || !connect || owning_task != mach_task_self_ || type != 0) {
         result = IO_RETURN_BAD_ARGUMENT;
     } else if (sim_machine.smc_service == SIM_SMC_REFUSED) {
         result = IO_RETURN_NOT_PERMITTED;
@@ -176,15 +182,13 @@ IO_API kern_return_t IOServiceOpen(io_service_t service, mach_port_t owning_task
     sim_trace_add(" ->");
     sim_trace_code(result);
     if (connection) sim_trace_io(connection);
-    if (injected) sim_trace_add(" fault");
-    sim_trace_end();
+    sim_call_end();
     return result;
 }
 
 // IOObjectRelease and IOServiceClose: each ends one held object of its kind.
 static kern_return_t close_io(const char *function, unsigned handle, int kind, const char *role) {
-    sim_ensure_started();
-    sim_trace_begin(function);
+    sim_call_begin(function);
     sim_trace_io(handle);
     kern_return_t result = IO_RETURN_BAD_ARGUMENT;
     if (sim_io_get(handle, kind, role)) {
@@ -193,23 +197,22 @@ static kern_return_t close_io(const char *function, unsigned handle, int kind, c
     }
     sim_trace_add(" ->");
     sim_trace_code(result);
-    sim_trace_end();
+    sim_call_end();
     return result;
 }
 
-IO_API kern_return_t IOObjectRelease(io_object_t object) {
+SIM_EXPORT kern_return_t IOObjectRelease(io_object_t object) {
     return close_io("IOObjectRelease", object, SIM_IO_SERVICE, "object");
 }
 
-IO_API kern_return_t IOServiceClose(io_connect_t connect) {
+SIM_EXPORT kern_return_t IOServiceClose(io_connect_t connect) {
     return close_io("IOServiceClose", connect, SIM_IO_CONNECTION, "connection");
 }
 
-IO_API kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint32_t selector,
+SIM_EXPORT kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint32_t selector,
                                                const void *input, size_t input_size,
                                                void *output, size_t *output_size) {
-    sim_ensure_started();
-    sim_trace_begin("IOConnectCallStructMethod");
+    sim_call_begin("IOConnectCallStructMethod");
     sim_trace_io(connection);
     sim_trace_add(" %u ", selector);
     const unsigned char *message = (const unsigned char *)input;
@@ -231,11 +234,11 @@ IO_API kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint32_t 
     else
         sim_trace_add(" NULL");
     int valid = sim_io_get(connection, SIM_IO_CONNECTION, "connection");
+    if (output_size ? sim_call_fails(NULL, "0x%08x %zu", (unsigned)IO_RETURN_ERROR, *output_size)
+                    : sim_call_fails(NULL, "0x%08x NULL", (unsigned)IO_RETURN_ERROR))
+        return IO_RETURN_ERROR;
     kern_return_t result = 0;
-    int injected = sim_fallible(SIM_FALLIBLE_PLAIN, NULL);
-    if (injected) {
-        result = IO_RETURN_ERROR;
-    } else if (!valid) {  // NOLINT(bugprone-branch-clone): checked before the selector
+    if (!valid) {  // NOLINT(bugprone-branch-clone): checked before the selector
         result = IO_RETURN_BAD_ARGUMENT;
     } else if (selector != SMC_METHOD) {
         result = IO_RETURN_UNSUPPORTED;
@@ -251,7 +254,6 @@ IO_API kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint32_t 
         sim_trace_add(" %zu", *output_size);
     else
         sim_trace_add(" NULL");
-    if (injected) sim_trace_add(" fault");
-    sim_trace_end();
+    sim_call_end();
     return result;
 }

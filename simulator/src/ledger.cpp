@@ -45,6 +45,12 @@ void free_payload(sim_object *o) {
     o->count = 0;
 }
 
+const void *handle_of(const sim_object *o) {
+    uintptr_t base = o->is_constant ? CONSTANT_BASE : OBJECT_BASE;
+    // A handle is a number dressed as a pointer; nothing dereferences it.
+    return (const void *)(base + (uintptr_t)o->id * HANDLE_STEP);  // NOLINT(performance-no-int-to-ptr)
+}
+
 sim_object *decode(const void *handle) {
     uintptr_t value = (uintptr_t)handle;
     if (value > OBJECT_BASE && (value - OBJECT_BASE) % HANDLE_STEP == 0) {
@@ -97,14 +103,8 @@ sim_object *sim_object_new(int kind, const void **handle) {
     o->refs = 1;
     o->id = (unsigned)object_count;
     ++live_objects;
-    *handle = sim_object_handle(o);
+    *handle = handle_of(o);
     return o;
-}
-
-const void *sim_object_handle(const sim_object *o) {
-    uintptr_t base = o->is_constant ? CONSTANT_BASE : OBJECT_BASE;
-    // A handle is a number dressed as a pointer; nothing dereferences it.
-    return (const void *)(base + (uintptr_t)o->id * HANDLE_STEP);  // NOLINT(performance-no-int-to-ptr)
 }
 
 sim_object *sim_object_get(const void *handle, int wanted_kind, const char *role) {
@@ -192,12 +192,11 @@ void sim_trace_object_after(const char *prefix, const void *handle) {
 
 void sim_trace_object(const void *handle) { sim_trace_object_after(" ", handle); }
 
-extern "C" __attribute__((visibility("default"))) CFStringRef
-sim_cf_constant_string(const char *text) {
+SIM_EXPORT CFStringRef sim_cf_constant_string(const char *text) {
     size_t n = text ? strlen(text) : 0;
     for (unsigned i = 0; i < constant_count; ++i)
         if (constants[i].length == n && (n == 0 || memcmp(constants[i].bytes, text, n) == 0))
-            return (CFStringRef)sim_object_handle(&constants[i]);
+            return (CFStringRef)handle_of(&constants[i]);
     if (!constants) constants = (sim_object *)calloc(MAX_CONSTANTS, sizeof *constants);
     unsigned char *copy = (unsigned char *)malloc(n + 1);
     if (!constants || !copy || constant_count == MAX_CONSTANTS) {
@@ -213,7 +212,7 @@ sim_cf_constant_string(const char *text) {
     o->id = constant_count;
     o->bytes = copy;
     o->length = n;
-    return (CFStringRef)sim_object_handle(o);
+    return (CFStringRef)handle_of(o);
 }
 
 // ---- IOKit service objects and connections ---------------------------------

@@ -1,8 +1,9 @@
-// The loader behind the shim: the macOS IOKit path loads the simulated HID
-// library; every other path goes to the real loader. Loaded libraries are
-// numbered lib1, lib2, ... and counted as live until closed.
+// The simulated loader, as the stand-in <dlfcn.h> declares it: the macOS
+// IOKit path gives this library itself (which holds the HID event-system
+// functions, as IOKit does on the platform); every other path goes to the
+// C library's loader. Loaded libraries are numbered lib1, lib2, ... and
+// counted as live until closed.
 #include <dlfcn.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "sim_internal.h"
@@ -35,20 +36,26 @@ size_t find(void *handle, int *open) {
     return closed;
 }
 
-void trace_flags(int flags) {
-    // RTLD_LOCAL is 0 here: it is shown whenever RTLD_GLOBAL is absent.
-    int binding = flags & (RTLD_LAZY | RTLD_NOW);
-    if (binding == RTLD_LAZY)
-        sim_trace_add(" RTLD_LAZY");
-    else if (binding == RTLD_NOW)
-        sim_trace_add(" RTLD_NOW");
-    else
-        sim_trace_add(" 0x%x", (unsigned)binding);
-    sim_trace_add("|%s", (flags & RTLD_GLOBAL) ? "RTLD_GLOBAL" : "RTLD_LOCAL");
-    if (flags & RTLD_NODELETE) sim_trace_add("|RTLD_NODELETE");
-    if (flags & RTLD_NOLOAD) sim_trace_add("|RTLD_NOLOAD");
-    int other = flags & ~(RTLD_NOW | RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE | RTLD_NOLOAD);
-    if (other) sim_trace_add("|0x%x", (unsigned)other);
+// The flags exactly as given, by name, in this order; bits without a name in hex.
+void trace_mode(int mode) {
+    static const struct {
+        int flag;
+        const char *name;
+    } names[] = {{RTLD_LAZY, "RTLD_LAZY"},     {RTLD_NOW, "RTLD_NOW"},
+                 {RTLD_LOCAL, "RTLD_LOCAL"},   {RTLD_GLOBAL, "RTLD_GLOBAL"},
+                 {RTLD_NODELETE, "RTLD_NODELETE"}, {RTLD_NOLOAD, "RTLD_NOLOAD"}};
+    const char *separator = " ";
+    int rest = mode;
+    for (const auto &n : names) {
+        if (!(mode & n.flag)) continue;
+        sim_trace_add("%s%s", separator, n.name);
+        separator = "|";
+        rest &= ~n.flag;
+    }
+    if (rest)
+        sim_trace_add("%s0x%x", separator, (unsigned)rest);
+    else if (!mode)
+        sim_trace_add(" 0");
 }
 
 void trace_handle(void *handle) {
@@ -67,27 +74,22 @@ void trace_handle(void *handle) {
 void sim_libraries_reset(void) {
     // Whatever the last run left loaded is unloaded for real here.
     for (size_t i = 0; i < library_count; ++i)
-        if (libraries[i].open && libraries[i].handle) dlclose(libraries[i].handle);
+        if (libraries[i].open && libraries[i].handle) sim_host_dlclose(libraries[i].handle);
     library_count = 0;
     live_libraries = 0;
 }
 
 long sim_libraries_live(void) { return live_libraries; }
 
-SIM_API void *sim_loader_dlopen(const char *path, int flags, const char *iokit_library) {
-    sim_ensure_started();
-    sim_trace_begin("dlopen");
-    if (path)
-        sim_trace_quoted(" ", (const unsigned char *)path, strlen(path));
-    else
-        sim_trace_add(" NULL");
-    trace_flags(flags);
-    if (sim_fallible(SIM_FALLIBLE_DLOPEN, NULL)) {
-        sim_trace_end_injected("null");
-        return NULL;
-    }
-    const char *real_path = path && strcmp(path, IOKIT_PATH) == 0 ? iokit_library : path;
-    void *handle = library_count < MAX_LIBRARIES ? dlopen(real_path, flags) : NULL;
+SIM_EXPORT void *dlopen(const char *path, int mode) {
+    sim_call_begin("dlopen");
+    sim_trace_string(path);
+    trace_mode(mode);
+    if (sim_call_fails(NULL, "null")) return NULL;
+    void *handle = NULL;
+    if (library_count < MAX_LIBRARIES)
+        handle = path && strcmp(path, IOKIT_PATH) == 0 ? sim_host_dlopen_self(mode)
+                                                       : sim_host_dlopen(path, mode);
     if (!handle) {
         sim_trace_add(" -> null");
     } else {
@@ -97,35 +99,27 @@ SIM_API void *sim_loader_dlopen(const char *path, int flags, const char *iokit_l
         ++live_libraries;
         sim_trace_add(" -> lib%zu", library_count);
     }
-    sim_trace_end();
+    sim_call_end();
     return handle;
 }
 
-SIM_API void *sim_loader_dlsym(void *handle, const char *name) {
-    sim_ensure_started();
-    sim_trace_begin("dlsym");
+SIM_EXPORT void *dlsym(void *handle, const char *symbol) {
+    sim_call_begin("dlsym");
     trace_handle(handle);
-    if (name)
-        sim_trace_quoted(" ", (const unsigned char *)name, strlen(name));
-    else
-        sim_trace_add(" NULL");
+    sim_trace_string(symbol);
     int open = 0;
     size_t index = handle ? find(handle, &open) : 0;
     if (index && !open) sim_trace_fault("lib%zu was already closed", index);
-    if (!name) sim_trace_fault("name is NULL");
-    if (sim_fallible(SIM_FALLIBLE_DLSYM, name)) {
-        sim_trace_end_injected("null");
-        return NULL;
-    }
-    void *symbol = name && !(index && !open) ? dlsym(handle, name) : NULL;
-    sim_trace_add(symbol ? " -> ok" : " -> null");
-    sim_trace_end();
-    return symbol;
+    if (!symbol) sim_trace_fault("name is NULL");
+    if (sim_call_fails(symbol, "null")) return NULL;
+    void *found = symbol && !(index && !open) ? sim_host_dlsym(handle, symbol) : NULL;
+    sim_trace_add(found ? " -> ok" : " -> null");
+    sim_call_end();
+    return found;
 }
 
-SIM_API int sim_loader_dlclose(void *handle) {
-    sim_ensure_started();
-    sim_trace_begin("dlclose");
+SIM_EXPORT int dlclose(void *handle) {
+    sim_call_begin("dlclose");
     trace_handle(handle);
     int open = 0;
     size_t index = handle ? find(handle, &open) : 0;
@@ -135,13 +129,13 @@ SIM_API int sim_loader_dlclose(void *handle) {
     } else if (index && !open) {
         sim_trace_fault("lib%zu was already closed", index);
     } else {
-        result = dlclose(handle);
+        result = sim_host_dlclose(handle);
         if (index) {
             libraries[index - 1].open = 0;
             --live_libraries;
         }
     }
     sim_trace_add(" -> %d", result);
-    sim_trace_end();
+    sim_call_end();
     return result;
 }

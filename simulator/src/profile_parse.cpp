@@ -32,7 +32,8 @@ struct parser {
     size_t scratch_used;
     field fields[MAX_FIELDS];
     size_t field_count;
-    int number_faults_seen[2];
+    int smc_service_given;
+    int mac_given;
 };
 
 int fail(parser *p, const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -251,15 +252,18 @@ int grow(void **array, size_t *capacity, size_t needed, size_t item_size) {
     return 1;
 }
 
-int pool_add(parser *p, const unsigned char *bytes, size_t length, size_t *offset) {
+// Keeps a field's value (zero-terminated) in the profile's pool.
+int keep_text(parser *p, const field *f, sim_text *text) {
     sim_profile *m = p->profile;
     void *pool = m->pool;
-    if (!grow(&pool, &m->pool_capacity, m->pool_length + length + 1, 1))
+    if (!grow(&pool, &m->pool_capacity, m->pool_length + f->value_length + 1, 1))
         return fail(p, "out of memory");
     m->pool = (unsigned char *)pool;
-    *offset = m->pool_length;
-    if (length) memcpy(m->pool + m->pool_length, bytes, length);
-    m->pool_length += length;
+    text->offset = m->pool_length;
+    text->length = f->value_length;
+    text->given = 1;
+    if (f->value_length) memcpy(m->pool + m->pool_length, f->value, f->value_length);
+    m->pool_length += f->value_length;
     m->pool[m->pool_length++] = 0;
     return 1;
 }
@@ -275,9 +279,7 @@ int parse_hid(parser *p) {
     service.page = 0xff00;
     service.usage = 5;
     uint64_t number = 0, repeat = 1;
-    const unsigned char *text = product->value;
-    int quoted = product->quoted;
-    if (quoted) {
+    if (product->quoted) {
         service.product = SIM_PRODUCT_STRING;
     } else if (value_is(product, "none")) {
         service.product = SIM_PRODUCT_NONE;
@@ -299,8 +301,7 @@ int parse_hid(parser *p) {
     sim_profile *m = p->profile;
     if (m->service_count + repeat > SIM_MAX_SERVICES)
         return fail(p, "more than %u hid services", SIM_MAX_SERVICES);
-    service.name_length = quoted ? product->value_length : 0;
-    if (!pool_add(p, text, service.name_length, &service.name_offset)) return 0;
+    if (product->quoted && !keep_text(p, product, &service.name)) return 0;
     void *services = m->services;
     if (!grow(&services, &m->service_capacity, m->service_count + repeat, sizeof service))
         return fail(p, "out of memory");
@@ -378,7 +379,7 @@ int parse_smc(parser *p) {
     const field *service = find(p, "service");
     if (!service) return fail(p, "smc needs service= or key=");
     sim_profile *m = p->profile;
-    if (m->smc_service_given) return fail(p, "smc service= given twice");
+    if (p->smc_service_given) return fail(p, "smc service= given twice");
     if (value_is(service, "present")) {
         m->smc_service = SIM_SMC_PRESENT;
     } else if (value_is(service, "absent")) {
@@ -389,74 +390,119 @@ int parse_smc(parser *p) {
         return fail(p, "service must be present, absent or refused, not \"%s\"",
                     shown(service));
     }
-    m->smc_service_given = 1;
+    p->smc_service_given = 1;
     return 1;
 }
 
-int set_flag(parser *p, int *flag, const field *f) {
-    if (*flag)
-        return fail(p, "fault %.*s given twice", (int)f->name_length, (const char *)f->name);
-    *flag = 1;
+// The machine's identity, for sysctlbyname: zero-terminated strings there,
+// so a zero byte cannot be part of one.
+int parse_mac(parser *p) {
+    static const char *const allowed[] = {"model", "version", "build", NULL};
+    if (!check_fields(p, "mac", allowed)) return 0;
+    if (p->mac_given) return fail(p, "mac given twice");
+    p->mac_given = 1;
+    sim_profile *m = p->profile;
+    sim_text *texts[] = {&m->mac_model, &m->mac_version, &m->mac_build};
+    for (size_t i = 0; i < 3; ++i) {
+        const field *f = find(p, allowed[i]);
+        if (!f) continue;
+        if (memchr(f->value, 0, f->value_length))
+            return fail(p, "%s holds a zero byte", allowed[i]);
+        if (!keep_text(p, f, texts[i])) return 0;
+    }
     return 1;
+}
+
+// Each fault word names a rule: the platform function whose calls fail (any
+// fallible call for call= and from=), and what the word's value says.
+enum fault_value { FAULT_VALUE_NONE, FAULT_VALUE_ARGUMENT, FAULT_VALUE_OCCURRENCE };
+
+struct fault_word {
+    const char *word;
+    const char *function;
+    int value;          // fault_value
+    uint64_t highest;   // the largest occurrence
+    int onward;         // the occurrence and every later call
+    int once;           // at most one line with this word
+};
+
+const fault_word FAULT_WORDS[] = {
+    {"dlopen", "dlopen", FAULT_VALUE_NONE, 0, 0, 0},
+    {"dlsym", "dlsym", FAULT_VALUE_ARGUMENT, 0, 0, 0},
+    {"client", "IOHIDEventSystemClientCreate", FAULT_VALUE_NONE, 0, 0, 0},
+    {"number", "CFNumberCreate", FAULT_VALUE_OCCURRENCE, 2, 0, 0},
+    {"dictionary", "CFDictionaryCreate", FAULT_VALUE_NONE, 0, 0, 0},
+    {"services", "IOHIDEventSystemClientCopyServices", FAULT_VALUE_NONE, 0, 0, 0},
+    {"exchange", "IOConnectCallStructMethod", FAULT_VALUE_OCCURRENCE, UINT32_MAX, 0, 0},
+    {"call", NULL, FAULT_VALUE_OCCURRENCE, UINT32_MAX, 0, 0},
+    {"from", NULL, FAULT_VALUE_OCCURRENCE, UINT32_MAX, 1, 1},
+};
+
+// The word's earlier line if it had one (with the same value, unless the
+// word is allowed once only).
+const fault_word *earlier_word(const sim_profile *m, const fault_word *word,
+                               const sim_fault_rule *rule) {
+    for (size_t i = 0; i < m->fault_rule_count; ++i) {
+        const sim_fault_rule *r = &m->fault_rules[i];
+        int same_function = r->function && word->function
+                                ? strcmp(r->function, word->function) == 0
+                                : r->function == word->function;
+        if (!same_function || r->onward != word->onward) continue;
+        if (word->once) return word;
+        if (r->occurrence != rule->occurrence) continue;
+        if (word->value != FAULT_VALUE_ARGUMENT) return word;
+        if (r->argument.length == rule->argument.length &&
+            memcmp(m->pool + r->argument.offset, m->pool + rule->argument.offset,
+                   rule->argument.length) == 0)
+            return word;
+    }
+    return NULL;
 }
 
 int parse_fault(parser *p) {
     if (p->field_count != 2) return fail(p, "fault takes exactly one item");
     const field *f = &p->fields[1];
-    sim_profile *m = p->profile;
-    static const char *const plain[] = {"dlopen", "client", "dictionary", "services", NULL};
-    int *flags[] = {&m->fault_dlopen, &m->fault_client, &m->fault_dictionary,
-                    &m->fault_services};
-    for (size_t i = 0; plain[i]; ++i) {
-        if (!name_is(f, plain[i])) continue;
-        if (f->has_value) return fail(p, "fault %s takes no value", plain[i]);
-        return set_flag(p, flags[i], f);
-    }
-    int takes_value = name_is(f, "dlsym") || name_is(f, "number") || name_is(f, "call") ||
-                      name_is(f, "from");
-    if (!takes_value)
+    const fault_word *word = NULL;
+    for (const fault_word &w : FAULT_WORDS)
+        if (name_is(f, w.word)) word = &w;
+    if (!word)
         return fail(p, "unknown fault \"%.*s\"", (int)f->name_length, (const char *)f->name);
-    if (!f->has_value)
-        return fail(p, "fault %.*s needs a value", (int)f->name_length, (const char *)f->name);
-    uint64_t n = 0;
-    if (name_is(f, "number")) {
-        if (!parse_number(p, f, 1, 2, &n)) return 0;
-        return set_flag(p, &m->fault_number[n - 1], f);
+    if (word->value == FAULT_VALUE_NONE && f->has_value)
+        return fail(p, "fault %s takes no value", word->word);
+    if (word->value != FAULT_VALUE_NONE && !f->has_value)
+        return fail(p, "fault %s needs a value", word->word);
+    sim_profile *m = p->profile;
+    if (m->fault_rule_count == SIM_MAX_FAULT_RULES)
+        return fail(p, "more than %d fault lines", SIM_MAX_FAULT_RULES);
+    sim_fault_rule rule = sim_fault_rule();
+    rule.function = word->function;
+    rule.onward = word->onward;
+    size_t pool_length = m->pool_length;
+    if (word->value == FAULT_VALUE_OCCURRENCE &&
+        !parse_number(p, f, 1, word->highest, &rule.occurrence))
+        return 0;
+    if (word->value == FAULT_VALUE_ARGUMENT && !keep_text(p, f, &rule.argument)) return 0;
+    if (earlier_word(m, word, &rule)) {
+        m->pool_length = pool_length;
+        if (word->once) return fail(p, "fault %s= given twice", word->word);
+        if (word->value == FAULT_VALUE_NONE) return fail(p, "fault %s given twice", word->word);
+        if (word->value == FAULT_VALUE_ARGUMENT)
+            return fail(p, "fault %s=\"%s\" given twice", word->word, shown(f));
+        return fail(p, "fault %s=%llu given twice", word->word,
+                    (unsigned long long)rule.occurrence);
     }
-    if (name_is(f, "from")) {
-        if (!parse_number(p, f, 1, UINT32_MAX, &n)) return 0;
-        if (m->fault_from) return fail(p, "fault from= given twice");
-        m->fault_from = n;
-        return 1;
-    }
-    if (name_is(f, "call")) {
-        if (!parse_number(p, f, 1, UINT32_MAX, &n)) return 0;
-        for (size_t i = 0; i < m->fault_call_count; ++i)
-            if (m->fault_calls[i] == n) return fail(p, "fault call=%llu given twice",
-                                                    (unsigned long long)n);
-        if (m->fault_call_count == 64) return fail(p, "more than 64 fault call= lines");
-        m->fault_calls[m->fault_call_count++] = n;
-        return 1;
-    }
-    for (size_t i = 0; i < m->dlsym_fault_count; ++i)
-        if (m->dlsym_fault_length[i] == f->value_length &&
-            memcmp(m->pool + m->dlsym_fault_offset[i], f->value, f->value_length) == 0)
-            return fail(p, "fault dlsym=\"%s\" given twice", shown(f));
-    if (m->dlsym_fault_count == 16) return fail(p, "more than 16 fault dlsym= lines");
-    size_t offset = 0;
-    if (!pool_add(p, f->value, f->value_length, &offset)) return 0;
-    m->dlsym_fault_offset[m->dlsym_fault_count] = offset;
-    m->dlsym_fault_length[m->dlsym_fault_count++] = f->value_length;
+    m->fault_rules[m->fault_rule_count++] = rule;
     return 1;
 }
 
 int parse_directive(parser *p) {
     const field *d = &p->fields[0];
     if (d->has_value)
-        return fail(p, "a line starts with hid, smc or fault, not \"%.*s=\"",
+        return fail(p, "a line starts with hid, smc, mac or fault, not \"%.*s=\"",
                     (int)d->name_length, (const char *)d->name);
     if (name_is(d, "hid")) return parse_hid(p);
     if (name_is(d, "smc")) return parse_smc(p);
+    if (name_is(d, "mac")) return parse_mac(p);
     if (name_is(d, "fault")) return parse_fault(p);
     field word = *d;
     word.value = (unsigned char *)d->name;

@@ -1,6 +1,8 @@
 // Shared state and helpers of the simulated platform. Everything here lives
 // in libthermal_sim, so a process has exactly one machine, one ledger and
-// one trace, whichever library or program calls into it.
+// one trace, whichever program or test calls into it. The library exports
+// only the platform's names and the in-process API (sim.h), each marked
+// SIM_EXPORT; everything else stays inside it.
 #ifndef THERMAL_SIM_INTERNAL_H
 #define THERMAL_SIM_INTERNAL_H
 
@@ -9,7 +11,9 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
-#define SIM_API extern "C" __attribute__((visibility("default")))
+#include "host_loader.h"
+
+#define SIM_EXPORT extern "C" __attribute__((visibility("default")))
 
 // ---- machine profile -------------------------------------------------------
 
@@ -17,10 +21,16 @@ enum sim_product { SIM_PRODUCT_STRING, SIM_PRODUCT_NONE, SIM_PRODUCT_NUMBER };
 enum sim_smc_service { SIM_SMC_PRESENT, SIM_SMC_ABSENT, SIM_SMC_REFUSED };
 enum sim_mode { SIM_MODE_OK, SIM_MODE_FAIL, SIM_MODE_SHORT, SIM_MODE_RESULT };
 
+// Bytes kept in sim_profile::pool.
+struct sim_text {
+    size_t offset;
+    size_t length;
+    int given;
+};
+
 struct sim_hid_service {
-    size_t name_offset;  // into sim_profile::pool
-    size_t name_length;
-    int product;         // sim_product
+    sim_text name;  // given unless product is none or number
+    int product;    // sim_product
     int has_temperature;
     double temperature;
     uint32_t page;
@@ -39,39 +49,46 @@ struct sim_smc_key {
     unsigned read_result;
 };
 
+// One fault line: calls of `function` (any fallible call when null) whose
+// argument is `argument` (when given) fail; all of them when occurrence is
+// 0, else only the occurrence-th such call of the run, or that one and every
+// later one when `onward`.
+struct sim_fault_rule {
+    const char *function;
+    sim_text argument;
+    uint64_t occurrence;
+    int onward;
+};
+
+#define SIM_MAX_SERVICES 100000
+#define SIM_MAX_FAULT_RULES 256
+#define SIM_MAX_PROFILE_BYTES 16777216u  // 16 MiB
+
 struct sim_profile {
-    unsigned char *pool;  // bytes of every service name and dlsym fault name
+    unsigned char *pool;  // bytes of every sim_text
     size_t pool_length;
     size_t pool_capacity;
     sim_hid_service *services;
     size_t service_count;
     size_t service_capacity;
-    sim_smc_key *keys;
+    sim_smc_key *keys;  // in profile order
     size_t key_count;
     size_t key_capacity;
     int smc_service;  // sim_smc_service
-    int smc_service_given;
-    int fault_dlopen;
-    int fault_client;
-    int fault_number[2];
-    int fault_dictionary;
-    int fault_services;
-    size_t dlsym_fault_offset[16];
-    size_t dlsym_fault_length[16];
-    size_t dlsym_fault_count;
-    uint64_t fault_calls[64];
-    size_t fault_call_count;
-    uint64_t fault_from;  // 0: none
+    sim_text mac_model;
+    sim_text mac_version;
+    sim_text mac_build;
+    sim_fault_rule fault_rules[SIM_MAX_FAULT_RULES];
+    size_t fault_rule_count;
 };
-
-#define SIM_MAX_SERVICES 100000
-#define SIM_MAX_PROFILE_BYTES 16777216u  // 16 MiB
 
 // Parses `text`; on error writes "profile NAME:LINE: what" into `error` and
 // returns nonzero, leaving `out` empty.
 int sim_profile_parse(const char *name, const unsigned char *text, size_t length,
                       sim_profile *out, char *error, size_t error_size);
 void sim_profile_free(sim_profile *profile);
+
+extern sim_profile sim_machine;
 
 // ---- objects and ledger ----------------------------------------------------
 
@@ -113,12 +130,9 @@ struct sim_object {
 
 #define SIM_MAX_OBJECTS (1u << 20)
 
-extern sim_profile sim_machine;
-
 void sim_objects_reset(void);
 // New +1 object of `kind`, or null when the ledger is full.
 sim_object *sim_object_new(int kind, const void **handle);
-const void *sim_object_handle(const sim_object *object);
 // Finds the live object behind `handle`; wanted_kind 0 accepts any kind.
 // On failure records the caller fault on the current trace line (named
 // after `role`) and returns null.
@@ -139,24 +153,32 @@ void sim_io_close(unsigned value);
 long sim_io_live(void);
 void sim_trace_io(unsigned value);
 
-// Libraries loaded through the loader shim.
+// Libraries loaded through the simulated loader.
 void sim_libraries_reset(void);
 long sim_libraries_live(void);
 
-// ---- faults ----------------------------------------------------------------
 
-enum sim_named_fault {
-    SIM_FALLIBLE_PLAIN,
-    SIM_FALLIBLE_DLOPEN,
-    SIM_FALLIBLE_DLSYM,
-    SIM_FALLIBLE_CLIENT,
-    SIM_FALLIBLE_NUMBER,
-    SIM_FALLIBLE_DICTIONARY,
-    SIM_FALLIBLE_SERVICES
-};
-void sim_faults_reset(void);
-// Counts one fallible call and says whether the profile makes it fail.
-int sim_fallible(int named, const char *dlsym_name);
+// ---- one simulated call ----------------------------------------------------
+// Every platform call starts with sim_call_begin and ends with sim_call_end
+// or sim_call_end_object; a fallible one asks sim_call_fails in between,
+// once its arguments are traced.
+
+// Starts the simulator if the program's first call came before its
+// constructor did, and begins the call's trace line.
+void sim_call_begin(const char *function);
+// The same for a call whose first argument is an object: traces it and
+// returns it (see sim_object_get).
+sim_object *sim_call_begin_on(const char *function, const void *handle, int wanted_kind,
+                              const char *role);
+// Counts one fallible call and says whether the profile's fault rules make
+// it fail (`argument` is what a rule with an argument compares, else null).
+// When it fails the line is ended as " -> RESULT fault".
+int sim_call_fails(const char *argument, const char *result_format, ...)
+    __attribute__((format(printf, 2, 3)));
+void sim_call_end(void);
+// Ends the line as " -> OBJECT".
+void sim_call_end_object(const void *handle);
+void sim_calls_reset(void);
 uint64_t sim_fallible_calls(void);
 
 // ---- trace -----------------------------------------------------------------
@@ -171,6 +193,8 @@ int sim_trace_line_wanted(void);
 void sim_trace_add(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Appends prefix, then the bytes quoted with the profile's escapes.
 void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t length);
+// A C string quoted, or NULL.
+void sim_trace_string(const char *text);
 // An object as #ID, CFSTR("text"), NULL or foreign (not ours).
 void sim_trace_object(const void *handle);
 void sim_trace_object_after(const char *prefix, const void *handle);
@@ -178,10 +202,7 @@ void sim_trace_double(double value);
 void sim_trace_code(int code);
 void sim_trace_fault(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void sim_trace_end(void);
-// Ends the line of a call the profile made fail, showing the failure value.
-void sim_trace_end_injected(const char *result);
 void sim_trace_raw_line(const char *text);
-long sim_trace_faults(void);
 
 void sim_ensure_started(void);
 

@@ -34,7 +34,7 @@ void reset_run(void) {
     sim_objects_reset();
     sim_io_reset();
     sim_libraries_reset();
-    sim_faults_reset();
+    sim_calls_reset();
     sim_trace_reset();
 }
 
@@ -118,13 +118,13 @@ __attribute__((destructor)) static void end_simulator(void) { finish_run(); }
 // A program run keeps no trace text in memory: nothing in it would read it.
 // The in-process API is how tests and fuzzers read it, so loading a machine
 // through it keeps the text from then on.
-SIM_API int sim_load_profile(const char *name, const char *text, size_t length, char *error,
+SIM_EXPORT int sim_load_profile(const char *name, const char *text, size_t length, char *error,
                              size_t error_size) {
     sim_trace_keep_text();
     return load_profile(name, text, length, error, error_size);
 }
 
-SIM_API void sim_load_default_profile(void) {
+SIM_EXPORT void sim_load_default_profile(void) {
     sim_trace_keep_text();
     load_default_profile();
 }
@@ -161,10 +161,10 @@ static void load_default_profile(void) {
     }
 }
 
-SIM_API const char *sim_default_profile_text(void) { return sim_default_profile_bytes; }
+SIM_EXPORT const char *sim_default_profile_text(void) { return sim_default_profile_bytes; }
 
-SIM_API long sim_live_count(void) {
+SIM_EXPORT long sim_live_count(void) {
     return sim_objects_live() + sim_io_live() + sim_libraries_live();
 }
 
-SIM_API unsigned long long sim_fallible_count(void) { return sim_fallible_calls(); }
+SIM_EXPORT unsigned long long sim_fallible_count(void) { return sim_fallible_calls(); }

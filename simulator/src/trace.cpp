@@ -89,6 +89,37 @@ void emit(const char *text, size_t n) {
     if (trace_file >= 0) write_all(trace_file, text, n);
 }
 
+// The fewest significant digits that read back to the same bits, written
+// out in full from 1e-4 up to 1e16 (70, not 7e+01) and with an exponent
+// beyond (1e+16, 5e-324), as Python's repr does.
+uint64_t bits_of(double value) {
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+void format_double(double value, char *text, size_t size) {
+    if (isnan(value)) {
+        snprintf(text, size, "nan");
+        return;
+    }
+    if (isinf(value)) {
+        snprintf(text, size, value < 0 ? "-inf" : "inf");
+        return;
+    }
+    int digits = 1;
+    for (; digits < 17; ++digits) {
+        snprintf(text, size, "%.*e", digits - 1, value);
+        if (bits_of(strtod(text, NULL)) == bits_of(value)) break;
+    }
+    snprintf(text, size, "%.*e", digits - 1, value);
+    int exponent = (int)strtol(strchr(text, 'e') + 1, NULL, 10);
+    if (exponent < -4 || exponent >= 16) return;
+    // In full: as many digits as the integer part needs, if more than the
+    // fewest (each is exact there), and %g drops a point with nothing after it.
+    snprintf(text, size, "%.*g", exponent >= digits ? exponent + 1 : digits, value);
+}
+
 }  // namespace
 
 void sim_trace_reset(void) {
@@ -157,17 +188,18 @@ void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t len
     append(&line, "\"", 1);
 }
 
-// Shortest form that reads back as the same double.
 void sim_trace_double(double value) {
     if (!line_wanted) return;
-    if (isnan(value)) return sim_trace_add(" nan");
-    if (isinf(value)) return sim_trace_add(value < 0 ? " -inf" : " inf");
-    char text[64];
-    for (int digits = 1; digits <= 17; ++digits) {
-        snprintf(text, sizeof text, "%.*g", digits, value);
-        if (strtod(text, NULL) == value) break;
-    }
+    char text[40];
+    format_double(value, text, sizeof text);
     sim_trace_add(" %s", text);
+}
+
+void sim_trace_string(const char *text) {
+    if (text)
+        sim_trace_quoted(" ", (const unsigned char *)text, strlen(text));
+    else
+        sim_trace_add(" NULL");
 }
 
 void sim_trace_code(int code) {
@@ -189,11 +221,6 @@ void sim_trace_fault(const char *format, ...) {
     va_end(args);
 }
 
-void sim_trace_end_injected(const char *result) {
-    sim_trace_add(" -> %s fault", result);
-    sim_trace_end();
-}
-
 void sim_trace_end(void) {
     if (!line_wanted) return;
     if (pending_fault.length) append(&line, pending_fault.text, pending_fault.length);
@@ -208,8 +235,7 @@ void sim_trace_raw_line(const char *text) {
     emit("\n", 1);
 }
 
-long sim_trace_faults(void) { return fault_count; }
 
-SIM_API const char *sim_trace_text(void) { return trace_text.text ? trace_text.text : ""; }
-SIM_API size_t sim_trace_length(void) { return trace_text.length; }
-SIM_API long sim_fault_count(void) { return fault_count; }
+SIM_EXPORT const char *sim_trace_text(void) { return trace_text.text ? trace_text.text : ""; }
+SIM_EXPORT size_t sim_trace_length(void) { return trace_text.length; }
+SIM_EXPORT long sim_fault_count(void) { return fault_count; }

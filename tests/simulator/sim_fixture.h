@@ -4,6 +4,7 @@
 #define THERMAL_TESTS_SIM_FIXTURE_H
 
 #include <gtest/gtest.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <string>
@@ -22,6 +23,14 @@ inline std::vector<std::string> trace_lines() {
         start = end + 1;
     }
     return lines;
+}
+
+// A fixed sequence of 64-bit patterns (xorshift), for tests over many values.
+inline uint64_t next_pattern(uint64_t *state) {
+    *state ^= *state << 13;
+    *state ^= *state >> 7;
+    *state ^= *state << 17;
+    return *state;
 }
 
 inline std::string last_trace_line() {

@@ -91,6 +91,8 @@ TEST_F(Faults, EachDirectiveFailsItsCall) {
         {"fault number=2\n", "....2........."},
         {"fault dictionary\n", ".....D........"},
         {"fault services\n", "......APGE...."},
+        {"fault exchange=1\n", ".............X"},
+        {"fault exchange=2\n", ".............."},
         {"fault call=1\n", "LS............"},
         {"fault call=9\n", "........G....."},
         {"fault call=14\n", ".............X"},
@@ -134,6 +136,63 @@ TEST_F(Faults, CallFailsOnlyOnceFromFailsEveryLaterCall) {
         EXPECT_EQ(nullptr, CFNumberCreate(kCFAllocatorDefault, kCFNumberIntType, &v));
     EXPECT_EQ("CFNumberCreate kCFNumberIntType 1 -> null fault", last_trace_line());
     CFRelease(first);
+}
+
+// A word with an occurrence counts only the calls of its own function;
+// call= counts every fallible call.
+TEST_F(Faults, OccurrencesCountTheirOwnFunctionsCalls) {
+    struct {
+        const char *fault;
+        const char *failed;  // exchange, number, exchange, number, exchange
+    } cases[] = {
+        {"", "....."},
+        {"fault exchange=2\n", "..X.."},
+        {"fault exchange=3\n", "....X"},
+        {"fault exchange=4\n", "....."},
+        {"fault number=2\n", "...2."},
+        {"fault exchange=3\nfault number=1\n", ".1..X"},
+        {"fault call=6\n", "..X.."},  // after the lookup's three calls
+        {"fault from=7\n", "...2X"},
+        {"fault exchange=1\nfault call=4\n", "X...."},
+    };
+    for (const auto &c : cases) {
+        load(std::string(MACHINE) + c.fault);
+        io_service_t smc =
+            IOServiceGetMatchingService(kIOMainPortDefault, IOServiceMatching("AppleSMC"));
+        io_connect_t connection = 0;
+        ASSERT_EQ(0, IOServiceOpen(smc, mach_task_self_, 0, &connection)) << c.fault;
+        IOObjectRelease(smc);
+        std::string failed;
+        for (int i = 0; i < 5; ++i) {
+            if (i % 2) {
+                int v = i;
+                CFNumberRef n = CFNumberCreate(kCFAllocatorDefault, kCFNumberIntType, &v);
+                failed += n ? '.' : (i == 1 ? '1' : '2');
+                if (n) CFRelease(n);
+                continue;
+            }
+            unsigned char sent[80] = {0x55, 0x30, 0x67, 0x54}, reply[80];
+            sent[42] = 9;
+            size_t size = 80;
+            kern_return_t called =
+                IOConnectCallStructMethod(connection, 2, sent, 80, reply, &size);
+            failed += called == 0 ? '.' : 'X';
+            if (called != 0) {
+                EXPECT_EQ((kern_return_t)0xe00002bc, called);
+                EXPECT_EQ(80u, size) << "the reply size is left as it was";
+                EXPECT_EQ(std::string("IOConnectCallStructMethod conn1 2 "
+                                      "5530675400000000000000000000000000000000000000000000000000000000"
+                                      "0000000000000000000009000000000000000000000000000000000000000000"
+                                      "00000000000000000000000000000000 80 80 -> 0xe00002bc 80 fault"),
+                          last_trace_line());
+            }
+        }
+        EXPECT_EQ(c.failed, failed) << c.fault;
+        EXPECT_EQ(8u, sim_fallible_count()) << c.fault;
+        IOServiceClose(connection);
+        EXPECT_EQ(0, sim_live_count()) << c.fault;
+        EXPECT_EQ(0, sim_fault_count()) << c.fault;
+    }
 }
 
 TEST_F(Faults, FailureValuesOfEachCall) {

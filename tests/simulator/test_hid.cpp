@@ -153,3 +153,133 @@ TEST_F(Hid, EventsAndFloatValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The numbers IOHIDEventGetFloatValue's trace lines show for each service
+// of the machine, in order.
+std::vector<std::string> traced_temperatures(const std::string &profile) {
+    char error[512];
+    EXPECT_EQ(0, sim_load_profile("test", profile.data(), profile.size(), error, sizeof error))
+        << error;
+    CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
+    CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
+    for (CFIndex i = 0; i < CFArrayGetCount(services); ++i) {
+        CFTypeRef event =
+            IOHIDServiceClientCopyEvent(CFArrayGetValueAtIndex(services, i), 15, nullptr, 0);
+        IOHIDEventGetFloatValue(event, 0xF0000);
+        CFRelease(event);
+    }
+    CFRelease(services);
+    CFRelease(client);
+    std::vector<std::string> shown;
+    for (const std::string &line : trace_lines())
+        if (line.compare(0, 24, "IOHIDEventGetFloatValue ") == 0)
+            shown.push_back(line.substr(line.rfind(' ') + 1));
+    EXPECT_EQ(0, sim_live_count());
+    return shown;
+}
+
+std::string machine_with(const std::vector<std::string> &temperatures) {
+    std::string profile;
+    for (const std::string &t : temperatures) profile += "hid product=\"t\" temp=" + t + "\n";
+    return profile;
+}
+
+uint64_t bits_of(double value) {
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Digits that carry the value: no sign, exponent, point, or leading and
+// trailing zeros.
+size_t significant_digits(const std::string &text) {
+    std::string digits;
+    for (char c : text.substr(0, text.find('e')))
+        if (c >= '0' && c <= '9') digits += c;
+    size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return 1;
+    return digits.find_last_not_of('0') - first + 1;
+}
+
+TEST(TraceNumbers, ShortestFormThatReadsBack) {
+    struct {
+        const char *temp;
+        const char *shown;
+    } cases[] = {
+        {"70", "70"},
+        {"70.000", "70"},
+        {"-40", "-40"},
+        {"1200", "1200"},
+        {"48.25", "48.25"},
+        {"0.1", "0.1"},
+        {"0.0001", "0.0001"},
+        {"0.00001", "1e-05"},
+        {"115.01", "115.01"},
+        {"114.99999999999999", "114.99999999999999"},
+        {"1e15", "1000000000000000"},
+        {"1e16", "1e+16"},
+        {"12345678901234567", "1.2345678901234568e+16"},
+        {"1e17", "1e+17"},
+        {"123456789012345678", "1.2345678901234568e+17"},
+        {"9007199254740993", "9007199254740992"},
+        {"1e308", "1e+308"},
+        {"5e-324", "5e-324"},
+        {"0", "0"},
+        {"-0.0", "-0"},
+        {"nan", "nan"},
+        {"inf", "inf"},
+        {"-inf", "-inf"},
+    };
+    std::vector<std::string> temps;
+    for (const auto &c : cases) temps.push_back(c.temp);
+    std::vector<std::string> shown = traced_temperatures(machine_with(temps));
+    ASSERT_EQ(temps.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(cases[i].shown, shown[i]) << cases[i].temp;
+    sim_load_default_profile();
+}
+
+// Over doubles of every magnitude: the trace's number reads back to the
+// same bits, with no more digits than the fewest that do, an exponent only
+// outside 1e-4..1e16, and a profile written with it gives the same machine
+// again.
+TEST(TraceNumbers, EveryDoubleRoundTrips) {
+    uint64_t state = 0x9e3779b97f4a7c15u;
+    std::vector<double> values;
+    std::vector<std::string> temps;
+    while (values.size() < 3000) {
+        // Any bits; magnitudes around the notation's bounds; whole numbers.
+        uint64_t bits = next_pattern(&state);
+        if (values.size() % 3 == 1)
+            bits = (bits & 0x800fffffffffffffu) | (uint64_t)(1023 - 60 + (int)(state % 120)) << 52;
+        double value;
+        memcpy(&value, &bits, sizeof value);
+        if (values.size() % 3 == 2) value = (double)(state >> (state % 64));
+        if (isnan(value) || isinf(value)) continue;
+        char text[40];
+        snprintf(text, sizeof text, "%.17g", value);
+        values.push_back(value);
+        temps.push_back(text);
+    }
+    std::vector<std::string> shown = traced_temperatures(machine_with(temps));
+    ASSERT_EQ(values.size(), shown.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(temps[i] + " shown as " + shown[i]);
+        EXPECT_EQ(bits_of(values[i]), bits_of(strtod(shown[i].c_str(), nullptr)));
+        size_t fewest = 1;
+        char text[40];
+        for (; fewest < 17; ++fewest) {
+            snprintf(text, sizeof text, "%.*g", (int)fewest, values[i]);
+            if (bits_of(strtod(text, nullptr)) == bits_of(values[i])) break;
+        }
+        EXPECT_EQ(fewest, significant_digits(shown[i]));
+        double magnitude = fabs(values[i]);
+        bool exponent = magnitude != 0 && (magnitude < 1e-4 || magnitude >= 1e16);
+        EXPECT_EQ(exponent, shown[i].find('e') != std::string::npos);
+    }
+    EXPECT_EQ(shown, traced_temperatures(machine_with(shown)));
+    sim_load_default_profile();
+}
+
+}  // namespace

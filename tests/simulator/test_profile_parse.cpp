@@ -5,7 +5,9 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
+#include "sim_fixture.h"
 #include "src/sim_internal.h"
 
 namespace {
@@ -20,8 +22,10 @@ struct parsed {
     }
     ~parsed() { sim_profile_free(&profile); }
     std::string name(size_t i) const {
-        const sim_hid_service &s = profile.services[i];
-        return std::string((const char *)profile.pool + s.name_offset, s.name_length);
+        return text(profile.services[i].name);
+    }
+    std::string text(const sim_text &t) const {
+        return std::string((const char *)profile.pool + t.offset, t.length);
     }
 };
 
@@ -110,21 +114,144 @@ TEST(ProfileParse, SmcKeysAndModes) {
     EXPECT_EQ(0x84u, k[2].read_result);
 }
 
-TEST(ProfileParse, Faults) {
-    parsed p("fault dlopen\nfault dlsym=IOHIDEventGetFloatValue\nfault dlsym=\"odd name\"\n"
-             "fault client\nfault number=1\nfault number=2\nfault dictionary\n"
-             "fault services\nfault call=3\nfault call=0x10\nfault from=20\n");
+// Each fault word is a rule: whose calls fail, which of them, how long.
+TEST(ProfileParse, FaultWordsBecomeRules) {
+    struct {
+        const char *line;
+        const char *function;  // null: any fallible call
+        const char *argument;  // null: any argument
+        uint64_t occurrence;   // 0: every call
+        int onward;
+    } cases[] = {
+        {"fault dlopen", "dlopen", nullptr, 0, 0},
+        {"fault dlsym=IOHIDEventGetFloatValue", "dlsym", "IOHIDEventGetFloatValue", 0, 0},
+        {"fault dlsym=\"odd \\x41name\"", "dlsym", "odd Aname", 0, 0},
+        {"fault dlsym=\"\"", "dlsym", "", 0, 0},
+        {"fault client", "IOHIDEventSystemClientCreate", nullptr, 0, 0},
+        {"fault number=1", "CFNumberCreate", nullptr, 1, 0},
+        {"fault number=2", "CFNumberCreate", nullptr, 2, 0},
+        {"fault dictionary", "CFDictionaryCreate", nullptr, 0, 0},
+        {"fault services", "IOHIDEventSystemClientCopyServices", nullptr, 0, 0},
+        {"fault exchange=3", "IOConnectCallStructMethod", nullptr, 3, 0},
+        {"fault call=3", nullptr, nullptr, 3, 0},
+        {"fault call=0x10", nullptr, nullptr, 16, 0},
+        {"fault from=20", nullptr, nullptr, 20, 1},
+    };
+    std::string text;
+    for (const auto &c : cases) text += std::string(c.line) + "\n";
+    parsed p(text);
     ASSERT_EQ(0, p.status) << p.error;
-    const sim_profile &m = p.profile;
-    EXPECT_TRUE(m.fault_dlopen && m.fault_client && m.fault_dictionary && m.fault_services);
-    EXPECT_TRUE(m.fault_number[0] && m.fault_number[1]);
-    ASSERT_EQ(2u, m.dlsym_fault_count);
-    EXPECT_EQ("odd name", std::string((const char *)m.pool + m.dlsym_fault_offset[1],
-                                      m.dlsym_fault_length[1]));
-    ASSERT_EQ(2u, m.fault_call_count);
-    EXPECT_EQ(3u, m.fault_calls[0]);
-    EXPECT_EQ(16u, m.fault_calls[1]);
-    EXPECT_EQ(20u, m.fault_from);
+    ASSERT_EQ(sizeof cases / sizeof cases[0], p.profile.fault_rule_count);
+    for (size_t i = 0; i < p.profile.fault_rule_count; ++i) {
+        const sim_fault_rule &rule = p.profile.fault_rules[i];
+        SCOPED_TRACE(cases[i].line);
+        EXPECT_STREQ(cases[i].function, rule.function);
+        EXPECT_EQ(cases[i].argument != nullptr, rule.argument.given != 0);
+        if (cases[i].argument) {
+            EXPECT_EQ(cases[i].argument, p.text(rule.argument));
+        }
+        EXPECT_EQ(cases[i].occurrence, rule.occurrence);
+        EXPECT_EQ(cases[i].onward, rule.onward);
+    }
+}
+
+TEST(ProfileParse, MacIdentityFieldsAreEachOptional) {
+    parsed all("mac model=\"Mac14,2\" version=26.0.1 build=\"25A362\"\n");
+    ASSERT_EQ(0, all.status) << all.error;
+    EXPECT_EQ("Mac14,2", all.text(all.profile.mac_model));
+    EXPECT_EQ("26.0.1", all.text(all.profile.mac_version));
+    EXPECT_EQ("25A362", all.text(all.profile.mac_build));
+    parsed some("hid product=\"a\" temp=1\nmac build=\"\"\n");
+    ASSERT_EQ(0, some.status) << some.error;
+    EXPECT_FALSE(some.profile.mac_model.given);
+    EXPECT_FALSE(some.profile.mac_version.given);
+    EXPECT_TRUE(some.profile.mac_build.given);
+    EXPECT_EQ("", some.text(some.profile.mac_build));
+    parsed none("mac\n");
+    ASSERT_EQ(0, none.status) << none.error;
+    EXPECT_FALSE(none.profile.mac_model.given || none.profile.mac_version.given ||
+                 none.profile.mac_build.given);
+}
+
+// A profile written from a real machine reads back exactly: any byte of a
+// name or key through \xHH, temperatures as the shortest or the 17-digit
+// decimal that reads back, and every field of a key.
+TEST(ProfileParse, ReadsBackWhatACaptureWrites) {
+    std::string every_byte, escaped;
+    for (int c = 0; c < 256; ++c) {
+        every_byte += (char)c;
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02x", c);
+        escaped += hex;
+    }
+    std::vector<double> temps = {48.25, -0.0, 0.0, 5e-324, 2.2250738585072014e-308,
+                                 1.7976931348623157e308, 0.1, 1.0 / 3, 114.99999999999999,
+                                 -40, 1e16, 123456.789e-10};
+    uint64_t state = 88172645463325252u;
+    while (temps.size() < 500) {
+        uint64_t bits = next_pattern(&state);
+        double value;
+        memcpy(&value, &bits, sizeof value);
+        if (!isnan(value) && !isinf(value)) temps.push_back(value);
+    }
+    std::string text = "hid product=\"" + escaped + "\" temp=nan page=0xffffffff usage=0\n";
+    for (size_t i = 0; i < temps.size(); ++i) {
+        char number[40];
+        int digits = i % 2 ? 17 : 1;  // odd lines 17 digits, even lines the fewest
+        for (; digits < 17; ++digits) {
+            snprintf(number, sizeof number, "%.*g", digits, temps[i]);
+            double back = strtod(number, nullptr);
+            if (memcmp(&back, &temps[i], sizeof back) == 0) break;
+        }
+        snprintf(number, sizeof number, "%.*g", digits, temps[i]);
+        text += std::string("hid product=\"t\" temp=") + number + "\n";
+    }
+    text += "hid product=\"u\" temp=inf\nhid product=\"v\" temp=-inf\nhid product=none temp=none\n"
+            "smc key=\"\\x00\\x01\\xfe\\xff\" type=\"\\\"\\\\ \\x7f\" "
+            "bytes=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1F "
+            "size=255 info=result:255 read=short\n"
+            "smc key=\"#KEY\" type=ui32 bytes=00000002 size=0 info=fail read=result:0\n";
+    parsed p(text);
+    ASSERT_EQ(0, p.status) << p.error;
+    ASSERT_EQ(temps.size() + 4, p.profile.service_count);
+    EXPECT_EQ(every_byte, p.name(0));
+    EXPECT_TRUE(isnan(p.profile.services[0].temperature));
+    EXPECT_EQ(0xffffffffu, p.profile.services[0].page);
+    EXPECT_EQ(0u, p.profile.services[0].usage);
+    for (size_t i = 0; i < temps.size(); ++i) {
+        double read = p.profile.services[i + 1].temperature;
+        EXPECT_EQ(0, memcmp(&read, &temps[i], sizeof read)) << i << ": " << temps[i];
+    }
+    EXPECT_EQ(INFINITY, p.profile.services[temps.size() + 1].temperature);
+    EXPECT_EQ(-INFINITY, p.profile.services[temps.size() + 2].temperature);
+    EXPECT_FALSE(p.profile.services[temps.size() + 3].has_temperature);
+    ASSERT_EQ(2u, p.profile.key_count);
+    const sim_smc_key &k = p.profile.keys[0];
+    EXPECT_EQ(0, memcmp(k.code, "\x00\x01\xfe\xff", 4));
+    EXPECT_EQ(0, memcmp(k.type, "\"\\ \x7f", 4));
+    ASSERT_EQ(32u, k.byte_count);
+    for (unsigned i = 0; i < 32; ++i) EXPECT_EQ(i, k.bytes[i]);
+    EXPECT_EQ(255u, k.size);
+    EXPECT_EQ(SIM_MODE_RESULT, k.info_mode);
+    EXPECT_EQ(255u, k.info_result);
+    EXPECT_EQ(SIM_MODE_SHORT, k.read_mode);
+    const sim_smc_key &count = p.profile.keys[1];
+    EXPECT_EQ(0, memcmp(count.code, "#KEY", 4));
+    EXPECT_EQ(0u, count.size);
+    EXPECT_EQ(4u, count.byte_count);
+    EXPECT_EQ(SIM_MODE_FAIL, count.info_mode);
+    EXPECT_EQ(SIM_MODE_RESULT, count.read_mode);
+    EXPECT_EQ(0u, count.read_result);
+}
+
+TEST(ProfileParse, FaultLinesUpTo256) {
+    std::string text;
+    for (int n = 1; n <= 256; ++n) text += "fault call=" + std::to_string(n) + "\n";
+    parsed full(text);
+    EXPECT_EQ(0, full.status) << full.error;
+    EXPECT_EQ(256u, full.profile.fault_rule_count);
+    parsed over(text + "fault dlopen\n");
+    EXPECT_STREQ("profile m.profile:257: more than 256 fault lines", over.error);
 }
 
 struct bad_profile {
@@ -137,7 +264,7 @@ const bad_profile bad_profiles[] = {
     {"bogus x=1\n", "profile m.profile:1: unknown directive \"bogus\""},
     {"hid product=\"a\" temp=1\n\n# c\nHID product=\"a\" temp=1\n",
      "profile m.profile:4: unknown directive \"HID\""},
-    {"hid=1\n", "profile m.profile:1: a line starts with hid, smc or fault, not \"hid=\""},
+    {"hid=1\n", "profile m.profile:1: a line starts with hid, smc, mac or fault, not \"hid=\""},
     {"hid temp=1\n", "profile m.profile:1: hid needs product="},
     {"hid product=\"a\"\n", "profile m.profile:1: hid needs temp="},
     {"hid product=\"a\" temp=1 colour=red\n",
@@ -202,10 +329,20 @@ const bad_profile bad_profiles[] = {
     {"fault call=0\n", "profile m.profile:1: call must be 1 to 4294967295"},
     {"fault from=x\n", "profile m.profile:1: bad number \"x\" for from"},
     {"fault client\nfault client\n", "profile m.profile:2: fault client given twice"},
-    {"fault number=1\nfault number=1\n", "profile m.profile:2: fault number given twice"},
+    {"fault number=1\nfault number=1\n", "profile m.profile:2: fault number=1 given twice"},
     {"fault call=2\nfault call=2\n", "profile m.profile:2: fault call=2 given twice"},
     {"fault from=2\nfault from=3\n", "profile m.profile:2: fault from= given twice"},
     {"fault dlsym=a\nfault dlsym=a\n", "profile m.profile:2: fault dlsym=\"a\" given twice"},
+    {"fault exchange\n", "profile m.profile:1: fault exchange needs a value"},
+    {"fault exchange=0\n", "profile m.profile:1: exchange must be 1 to 4294967295"},
+    {"fault exchange=3\nfault exchange=0x3\n", "profile m.profile:2: fault exchange=3 given twice"},
+    {"fault dictionary=1\n", "profile m.profile:1: fault dictionary takes no value"},
+    {"fault Dlopen\n", "profile m.profile:1: unknown fault \"Dlopen\""},
+    {"mac model=a\nmac build=b\n", "profile m.profile:2: mac given twice"},
+    {"mac serial=C02\n", "profile m.profile:1: unknown field \"serial\" for mac"},
+    {"mac model=a model=b\n", "profile m.profile:1: field model given twice"},
+    {"mac version\n", "profile m.profile:1: field version needs a value"},
+    {"mac model=\"Mac\\x0014\"\n", "profile m.profile:1: model holds a zero byte"},
     {"hid product=\"\\x01\" temp=1 page=\"\\x01\"\n",
      "profile m.profile:1: bad number \"\\x01\" for page"},
     {"hid product=\"a\" temp=1\nbad\nbogus\n", "profile m.profile:2: unknown directive \"bad\""},

@@ -2,6 +2,9 @@
 #include <IOKit/IOKitLib.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "sim_fixture.h"
 
 namespace {
@@ -27,6 +30,20 @@ uint32_t u32_at(const message &m, size_t offset) {
     uint32_t v;
     memcpy(&v, m.bytes + offset, 4);
     return v;
+}
+
+// Command 8: the key at `index`, a native number at offset 44.
+message key_at(uint32_t index) {
+    message m = request("\0\0\0\0", 8, 0);
+    memcpy(m.bytes + 44, &index, 4);
+    return m;
+}
+
+// The key code in a reply, back in reading order.
+std::string code_at(const message &m) {
+    uint32_t code = u32_at(m, 0);
+    char text[4] = {(char)(code >> 24), (char)(code >> 16), (char)(code >> 8), (char)code};
+    return std::string(text, 4);
 }
 
 const char MACHINE[] =
@@ -132,6 +149,42 @@ TEST_F(Smc, RepliesToEveryModeAndBadMessage) {
     EXPECT_EQ(0, sim_fault_count());
 }
 
+// "#KEY" gives the number of keys, command 8 each key by its index: the
+// two together list every key of the machine, in profile order.
+TEST_F(Smc, KeyCountAndKeysByIndexListEveryKey) {
+    message reply;
+    size_t size = 0;
+    ASSERT_EQ(0, call(request("#KEY", 9, 0), &reply, &size));
+    EXPECT_EQ(0, reply.bytes[40]);
+    EXPECT_EQ(4u, u32_at(reply, 28));
+    EXPECT_EQ(0, memcmp(reply.bytes + 32, "23iu", 4)) << "\"ui32\" as a native number";
+    ASSERT_EQ(0, call(request("#KEY", 5, 4), &reply, &size));
+    EXPECT_EQ(0, reply.bytes[40]);
+    EXPECT_EQ(0, memcmp(reply.bytes + 48, "\x00\x00\x00\x0a", 4)) << "10, big-endian";
+    ASSERT_EQ(0, call(request("#KEY", 5, 2), &reply, &size));
+    EXPECT_EQ(0x85, reply.bytes[40]) << "its size is 4 like any key's";
+
+    const char *const listed[] = {"Tg0U", "Tg1Y", "Tg0X", "Tg0d", "Tg0g",
+                                  "Tg0j", "Tg1c", "Tg1g", "Tf04", "Tf09"};
+    for (uint32_t i = 0; i < 10; ++i) {
+        ASSERT_EQ(0, call(key_at(i), &reply, &size));
+        EXPECT_EQ(80u, size);
+        EXPECT_EQ(0, reply.bytes[40]) << i;
+        EXPECT_EQ(listed[i], code_at(reply)) << i;
+    }
+    EXPECT_EQ("IOConnectCallStructMethod conn1 2 "
+              "0000000000000000000000000000000000000000000000000000000000000000"
+              "0000000000000000000008000900000000000000000000000000000000000000"
+              "00000000000000000000000000000000 80 80 -> 0 80",
+              last_trace_line());
+    for (uint32_t past : {10u, 11u, 0x100u, 0xffffffffu}) {
+        ASSERT_EQ(0, call(key_at(past), &reply, &size));
+        EXPECT_EQ(0x84, reply.bytes[40]) << past;
+        EXPECT_EQ(std::string(4, '\0'), code_at(reply)) << past;
+    }
+    EXPECT_EQ(0, sim_fault_count());
+}
+
 TEST_F(Smc, WrongSelectorSizesOrConnection) {
     message sent = request("Tg0U", 9, 0), reply;
     size_t size = 80;
@@ -149,6 +202,62 @@ TEST_F(Smc, WrongSelectorSizesOrConnection) {
     EXPECT_NE(0, IOConnectCallStructMethod(connection, 2, sent.bytes, 80, reply.bytes, &size));
     EXPECT_NE(std::string::npos, last_trace_line().find("FAULT connection was already closed"));
     connection = 0;
+}
+
+// The count is the number of key lines; a listed "#KEY" is one of them and
+// answers for itself, as it is written.
+TEST(SmcEnumeration, CountAndIndexFollowTheKeyLines) {
+    struct {
+        const char *profile;
+        kern_return_t count_info;  // return code of command 9 for "#KEY"
+        const char *count;         // "#KEY"'s four bytes, when its info answers
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"", 0, "\x00\x00\x00\x00", {}},
+        {"smc key=Ta0P type=sp78 bytes=1a00\n", 0, "\x00\x00\x00\x01", {"Ta0P"}},
+        {"smc key=Ta0P type=sp78 bytes=1a00\nsmc key=\"#KEY\" type=ui32 bytes=00000007\n"
+         "smc key=\"\x01 z\xff\" type=\"ui8 \" bytes=01\n",
+         0, "\x00\x00\x00\x07", {"Ta0P", "#KEY", std::string("\x01 z\xff", 4)}},
+        {"smc key=\"#KEY\" type=ui32 bytes=00000001 info=fail\n", (kern_return_t)0xe00002bc,
+         nullptr, {"#KEY"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.profile);
+        char error[256];
+        ASSERT_EQ(0, sim_load_profile("test", c.profile, strlen(c.profile), error, sizeof error))
+            << error;
+        io_service_t service =
+            IOServiceGetMatchingService(kIOMainPortDefault, IOServiceMatching("AppleSMC"));
+        io_connect_t connection = 0;
+        ASSERT_EQ(0, IOServiceOpen(service, mach_task_self_, 0, &connection));
+        IOObjectRelease(service);
+        message reply;
+        size_t size = 80;
+        EXPECT_EQ(c.count_info, IOConnectCallStructMethod(connection, 2, request("#KEY", 9, 0).bytes,
+                                                          80, reply.bytes, &size));
+        if (c.count) {
+            size = 80;
+            ASSERT_EQ(0, IOConnectCallStructMethod(connection, 2, request("#KEY", 5, 4).bytes, 80,
+                                                   reply.bytes, &size));
+            EXPECT_EQ(0, memcmp(reply.bytes + 48, c.count, 4));
+        }
+        std::vector<std::string> keys;
+        for (uint32_t i = 0;; ++i) {
+            size = 80;
+            ASSERT_EQ(0, IOConnectCallStructMethod(connection, 2, key_at(i).bytes, 80,
+                                                   reply.bytes, &size));
+            if (reply.bytes[40] != 0) {
+                EXPECT_EQ(0x84, reply.bytes[40]);
+                break;
+            }
+            keys.push_back(code_at(reply));
+        }
+        EXPECT_EQ(c.keys, keys);
+        IOServiceClose(connection);
+        EXPECT_EQ(0, sim_live_count());
+        EXPECT_EQ(0, sim_fault_count());
+    }
+    sim_load_default_profile();
 }
 
 class SmcService : public SimTest {};
