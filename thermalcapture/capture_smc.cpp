@@ -151,15 +151,16 @@ static void write_key(FILE *out, uint32_t key_code, const smc_key_replies *repli
 		        replies->info.data_size, PROFILE_MAX_SIZE);
 }
 
-/* Reads one key as keythermal does and writes its line, or a comment when
- * the controller does not know it. */
+/* Reads one key as keythermal does and writes its line. A GPU key that the
+ * controller does not know gets a comment instead; a key it listed by index
+ * keeps its line, so that a replay lists it too. */
 static void capture_key(FILE *out, smc_connection connection, uint32_t key_code, key_role role)
 {
 	smc_key_replies replies;
 	smc_key_reading reading;
 	bool good = smc_query_key(connection, key_code, &replies, &reading);
 	const smc_reply *info = &replies.info;
-	if (info->return_code == 0 && info->reply_size == SMC_KEY_DATA_SIZE &&
+	if (role == KEY_GPU && info->return_code == 0 && info->reply_size == SMC_KEY_DATA_SIZE &&
 	    info->result_code == RESULT_UNKNOWN_KEY) {
 		fputs("# ", out);
 		write_code(out, key_code);
@@ -212,7 +213,7 @@ static void capture_other_keys(FILE *out, smc_connection connection)
 		if (!smc_reply_good(&reply)) {
 			fprintf(out, "# The enumeration stopped at index %u of %u: ", index, count);
 			write_failure(out, "the key", &reply);
-			fputs(". No profile reproduces this.\n", out);
+			fputs(": no profile reproduces this.\n", out);
 			return;
 		}
 		uint32_t key_code = reply.key_code;

@@ -19,6 +19,7 @@ int main(int argc, char **)
 	      "# Linux, THERMAL_SIM_PROFILE=FILE build/bin/hidthermal (or keythermal) replays\n"
 	      "# it. The comment after a line says what the program makes of it.\n",
 	      stdout);
+	capture_machine(stdout);
 	capture_hid(stdout);
 	capture_smc(stdout);
 

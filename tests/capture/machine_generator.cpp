@@ -51,7 +51,22 @@ const char *const FAULTS[] = {
 	"dlopen", "dlsym=IOHIDEventSystemClientCreate", "dlsym=IOHIDEventSystemClientSetMatching",
 	"dlsym=IOHIDEventSystemClientCopyServices", "dlsym=IOHIDServiceClientCopyProperty",
 	"dlsym=IOHIDServiceClientCopyEvent", "dlsym=IOHIDEventGetFloatValue", "dlsym=CFRelease",
-	"client", "number=1", "number=2", "dictionary", "services",
+	"client", "number=1", "number=2", "dictionary", "services", "exchange=",
+};
+
+/* The key count answering otherwise than with the number of keys. */
+const char *const KEY_COUNT_ANSWERS[] = {
+	"type=ui32 bytes=00000005 info=fail",     "type=ui32 bytes=00000005 info=short",
+	"type=ui32 bytes=00000005 info=result:1", "type=ui32 bytes=00000005 info=result:0x84",
+	"type=ui32 bytes=00000005 read=fail",     "type=ui32 bytes=00000005 read=short",
+	"type=ui32 bytes=00000005 read=result:0x85", "type=ui32 bytes=00000005 size=33",
+	"type=ui32 bytes=0005",                   "type=ui16 bytes=0005",
+	"type=ui32 bytes=\"\"",
+};
+
+/* Identity strings: plain, empty, odd bytes (never a zero byte), 255 bytes. */
+const char *const IDENTITIES[] = {
+	"Mac14,2", "Mac15,8", "26.0.1", "25A362", "", "a \"b\" \\c #d", "\x01\x7f\xff\xfe", "MacBookPro18,3",
 };
 
 const char TYPES[][5] = {"flt ", "flt ", "flt ", "sp78", "sp78", "ui32", "ui8 ",
@@ -191,10 +206,29 @@ void add_keys(random_source &r, std::string &profile)
 			line += std::string(" read=") + r.pick(MODES);
 		lines.push_back(line);
 	}
+	if (r.percent(10)) {
+		lines.push_back(std::string("smc key=\"#KEY\" ") + r.pick(KEY_COUNT_ANSWERS));
+	}
 	for (size_t i = lines.size(); i > 1; i--)
 		std::swap(lines[i - 1], lines[r.below(i)]);
 	for (const std::string &line : lines)
 		profile += line + "\n";
+}
+
+void add_identity(random_source &r, std::string &profile)
+{
+	if (r.percent(30))
+		return;
+	profile += "mac";
+	for (const char *field : {"model", "version", "build"}) {
+		if (r.percent(25))
+			continue;
+		std::string value = r.pick(IDENTITIES);
+		if (r.percent(5))
+			value = std::string(255, 'M');
+		profile += std::string(" ") + field + "=" + quoted(value);
+	}
+	profile += "\n";
 }
 
 } // namespace
@@ -218,6 +252,7 @@ std::string generate_machine(uint64_t seed)
 {
 	random_source r{seed};
 	std::string profile = "# generated machine, seed " + std::to_string(seed) + "\n";
+	add_identity(r, profile);
 	add_services(r, profile);
 	add_keys(r, profile);
 	if (r.percent(25)) {
@@ -225,7 +260,8 @@ std::string generate_machine(uint64_t seed)
 		for (size_t n = 1 + r.below(2); faults.size() < n;)
 			faults.insert(r.pick(FAULTS));
 		for (const std::string &fault : faults)
-			profile += "fault " + fault + "\n";
+			profile += "fault " + fault +
+			           (fault == "exchange=" ? std::to_string(1 + r.below(60)) : "") + "\n";
 	}
 	return profile;
 }

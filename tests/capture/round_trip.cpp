@@ -4,6 +4,8 @@
 #include <string.h>
 
 #include "expected_lines.h"
+#include "gpu_keys.h"
+#include "profile_lines.h"
 #include "probe_run.h"
 #include "run_checks.h"
 #include "trace.h"
@@ -99,6 +101,69 @@ probe_run run_on(const char *program, const std::string *profile)
 	return run_probe(program, profile != nullptr ? profile->c_str() : nullptr);
 }
 
+/* An injected failure ("fault exchange=N") is marked " fault" in the trace;
+ * its capture makes it the key's reply mode, which the replayed machine gives
+ * unmarked. Only that mark comes off, and only on the exchange's lines. */
+std::vector<std::string> unmarked(std::vector<std::string> trace)
+{
+	const std::string mark = " fault";
+	for (std::string &line : trace)
+		if (starts_with_word(line, "IOConnectCallStructMethod") && line.size() > mark.size() &&
+		    line.compare(line.size() - mark.size(), mark.size(), mark) == 0)
+			line.resize(line.size() - mark.size());
+	return trace;
+}
+
+/* The other keys a capture must list: the machine's keys that begin with T
+ * or t and are not GPU keys, in its order; none without a service, or when
+ * the machine's key count answers otherwise than with the number of keys. */
+std::vector<std::string> other_keys(const std::vector<profile_line> &profile)
+{
+	std::vector<std::string> keys;
+	for (const profile_line &line : profile)
+		if (line.directive == "smc" && line.has("service") && line["service"] != "present")
+			return keys;
+	for (const std::string &key : listed_keys(profile)) {
+		if (key == "#KEY")
+			return {};
+		bool gpu = false;
+		for (const char *name : GPU_KEYS)
+			gpu = gpu || key == name;
+		if (!gpu && (key[0] == 'T' || key[0] == 't'))
+			keys.push_back(key);
+	}
+	return keys;
+}
+
+/* What no probe reads, so that no replay can check it: the capture lists
+ * every sensor of the matching as the machine has it (a name cut to the
+ * 1023 bytes it keeps), and every other key. */
+::testing::AssertionResult lists_the_machine(const std::string &profile, const std::string &capture)
+{
+	std::vector<profile_line> machine = read_profile(profile);
+	std::vector<profile_line> captured = read_profile(capture);
+	std::vector<std::string> sensors;
+	if (capture.find("# The sensors could not be listed") == std::string::npos)
+		sensors = listed_sensors(machine);
+	for (std::string &sensor : sensors) {
+		size_t bar = sensor.rfind('|');
+		if (sensor[0] == '"' && bar > 1025)
+			sensor = sensor.substr(0, 1024) + "\"" + sensor.substr(bar);
+	}
+	std::vector<std::string> seen = listed_sensors(captured);
+	if (seen != sensors)
+		return ::testing::AssertionFailure() << "the capture lists other sensors, at "
+		                                     << first_difference(sensors, seen);
+	if (profile.find("fault exchange=") != std::string::npos)
+		return ::testing::AssertionSuccess();
+	std::vector<std::string> keys = other_keys(machine);
+	seen = other_keys(captured);
+	if (seen != keys)
+		return ::testing::AssertionFailure() << "the capture lists other keys, at "
+		                                     << first_difference(keys, seen);
+	return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 ::testing::AssertionResult round_trip(const std::string *profile, std::string *capture,
@@ -109,6 +174,9 @@ probe_run run_on(const char *program, const std::string *profile)
 	if (!ok)
 		return ::testing::AssertionFailure() << "thermalcapture: " << ok.message();
 	*capture = captured.out;
+
+	if (profile != nullptr && !(ok = lists_the_machine(*profile, *capture)))
+		return ok;
 
 	std::string told[2];
 	lines_told_by(captured.out, &told[0], &told[1]);
@@ -125,18 +193,28 @@ probe_run run_on(const char *program, const std::string *profile)
 			return ::testing::AssertionFailure() << name << " prints " << original.out
 			                                     << "on the machine, but on its capture "
 			                                     << replayed.out;
-		/* In full: the simulator's replies to a failed or short call are the
-		 * same on the machine and its capture, so nothing is normalised. */
-		if (replayed.trace != original.trace)
+		/* In full, but for the mark of an injected exchange failure: the
+		 * simulator's failed and short replies are the same on the machine
+		 * and on its capture. */
+		std::vector<std::string> expected = unmarked(original.trace);
+		std::vector<std::string> seen = unmarked(replayed.trace);
+		if (seen != expected)
 			return ::testing::AssertionFailure()
 			       << name << " makes other platform calls on the capture, at "
-			       << first_difference(original.trace, replayed.trace);
+			       << first_difference(expected, seen);
 		if (original.out != told[p])
 			return ::testing::AssertionFailure() << "the capture's comments tell " << told[p]
 			                                     << "but " << name << " prints " << original.out;
 	}
 
-	if (!fixed_point)
+	/* Only a failure injected into one exchange of the run is beyond a
+	 * profile: the capture says so, and its own capture cannot repeat it. */
+	bool unreproducible = capture->find("no profile reproduces") != std::string::npos;
+	bool injected = profile != nullptr && profile->find("fault exchange=") != std::string::npos;
+	if (unreproducible && !injected)
+		return ::testing::AssertionFailure() << "the capture says a profile cannot reproduce "
+		                                        "a machine that a profile describes";
+	if (!fixed_point || unreproducible)
 		return ::testing::AssertionSuccess();
 	probe_run again = run_on(THERMALCAPTURE_PATH, capture);
 	if (!(ok = clean_run(again)))
