@@ -65,6 +65,44 @@ TEST(CaptureFaults, NamedFaultBecomesItsOwnLine)
 	}
 }
 
+/* exchange=N fails the N-th exchange with the controller. The capture's
+ * exchanges begin with keythermal's, so a failure there becomes the key's
+ * reply mode, which a replay gives keythermal at the same exchange; past
+ * them, a failed key count or key becomes its line too, and only a failed
+ * listing by index is beyond a profile, which the capture says. */
+TEST(CaptureFaults, ExchangeFaultBecomesTheReplyItGave)
+{
+	/* keythermal: 46 key-information exchanges and the read of Tg0U (1 to
+	 * 47); then the capture's key count (48, 49), the keys at indexes 0 and 1
+	 * (50, 51) and TC0P (52, 53). */
+	const struct {
+		int exchange;
+		const char *written;
+	} cases[] = {
+		{1, "smc key=Tg0U type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key information "
+		    "failed (0xe00002bc)"},
+		{2, "smc key=Tg0U type=\"flt \" bytes=\"\" size=4 read=fail  # read failed (0xe00002bc)"},
+		{47, "smc key=TG1P type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key information "
+		     "failed (0xe00002bc)"},
+		{48, "smc key=\"#KEY\" type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key "
+		     "information failed (0xe00002bc)"},
+		{50, "# The enumeration stopped at index 0 of 2: the key failed (0xe00002bc): no profile "
+		     "reproduces this."},
+		{52, "smc key=TC0P type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key "
+		     "information failed (0xe00002bc)"},
+	};
+	for (const auto &c : cases) {
+		std::string profile = "smc key=Tg0U type=\"flt \" bytes=00004442\n"
+		                      "smc key=TC0P type=\"flt \" bytes=00002842\n"
+		                      "fault exchange=" + std::to_string(c.exchange) + "\n";
+		SCOPED_TRACE(profile);
+		std::string capture;
+		EXPECT_TRUE(round_trip(&profile, &capture));
+		EXPECT_NE(capture.find(std::string("\n") + c.written + "\n"), std::string::npos)
+			<< capture;
+	}
+}
+
 /* call=N and from=N fail the N-th platform call of one run. The capture
  * makes other calls than a probe, so it cannot give the probes the same
  * failure; for each N it still ends cleanly and writes a profile both
