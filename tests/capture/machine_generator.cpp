@@ -237,11 +237,11 @@ std::string quoted(const std::string &bytes)
 {
 	std::string text = "\"";
 	char escape[5];
-	for (unsigned char c : bytes) {
+	for (char c : bytes) {
 		if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-			text += static_cast<char>(c);
+			text += c;
 		} else {
-			snprintf(escape, sizeof escape, "\\x%02x", c);
+			snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
 			text += escape;
 		}
 	}

@@ -81,25 +81,28 @@ TEST(CaptureRoundTrip, ShippedProfilesAreAllListed)
 TEST(CaptureRoundTrip, GeneratedMachines)
 {
 	const uint64_t first_seed = 20261215;
-	const int machines = GENERATED_MACHINES;
-	int failures = 0, services_over_512 = 0, faulted = 0;
-	for (int i = 0; i < machines && failures < 3; i++) {
-		std::string profile = generate_machine(first_seed + static_cast<uint64_t>(i));
+	int failures = 0;
+	/* Captures that show each case the generator is there to reach. */
+	const char *const reached[] = {"past the 512 services", "\nfault ", "\nmac ",
+	                               "could not be read", "no profile reproduces"};
+	int reaching[5] = {};
+	for (int i = 0; i < GENERATED_MACHINES && failures < 3; i++) {
+		uint64_t seed = first_seed + static_cast<uint64_t>(i);
+		std::string profile = generate_machine(seed);
 		std::string capture;
 		::testing::AssertionResult result = round_trip(&profile, &capture);
 		if (!result) {
 			failures++;
-			ADD_FAILURE() << "machine " << i << " (seed " << first_seed + i << "): "
-			              << result.message() << "\n--- machine ---\n"
+			ADD_FAILURE() << "machine " << i << " (seed " << seed << "): " << result.message()
+			              << "\n--- machine ---\n"
 			              << profile.substr(0, 4000) << "--- capture ---\n"
 			              << capture.substr(0, 8000);
 		}
-		services_over_512 += capture.find("past the 512 services") != std::string::npos;
-		faulted += capture.find("\nfault ") != std::string::npos;
+		for (int k = 0; k < 5; k++)
+			reaching[k] += capture.find(reached[k]) != std::string::npos;
 	}
-	/* The generator reached the cases it is there for. */
-	EXPECT_GT(services_over_512, 0);
-	EXPECT_GT(faulted, 0);
+	for (int k = 0; k < 5; k++)
+		EXPECT_GT(reaching[k], 0) << "no capture holds \"" << reached[k] << "\"";
 }
 
 /* A name longer than the capture keeps whole is cut, and says so; the probes
