@@ -37,7 +37,7 @@ static int read_identity(const char *name, char *value, size_t *length)
 void capture_machine(FILE *out)
 {
 	char values[IDENTITY_COUNT][IDENTITY_SIZE];
-	size_t lengths[IDENTITY_COUNT];
+	size_t lengths[IDENTITY_COUNT] = {};
 	bool known[IDENTITY_COUNT];
 	bool any = false;
 	for (int i = 0; i < IDENTITY_COUNT; i++) {
