@@ -30,20 +30,26 @@ static const int SENSOR_USAGE = 5;
 static const uint32_t TEMPERATURE_EVENT = 15;
 static const int32_t TEMPERATURE_FIELD = 0xF0000;
 
-static hid_function resolve(void *library, const char *name)
-{
-	return reinterpret_cast<hid_function>(dlsym(library, name));
-}
+const char *const hid_function_names[HID_FUNCTION_COUNT] = {
+	"IOHIDEventSystemClientCreate",
+	"IOHIDEventSystemClientSetMatching",
+	"IOHIDEventSystemClientCopyServices",
+	"IOHIDServiceClientCopyProperty",
+	"IOHIDServiceClientCopyEvent",
+	"IOHIDEventGetFloatValue",
+};
 
 /* Stages 4 and 5 of the open: restrict the client to the temperature
  * sensors and copy their list. Returns nullptr with source->services set,
  * or the stage's token; the client and library are the caller's either way. */
-static const char *copy_sensor_services(hid_source *source)
+static const char *copy_sensor_services(hid_source *source, hid_open_failure *failure)
 {
 	int page = SENSOR_USAGE_PAGE;
 	int usage = SENSOR_USAGE;
 	CFNumberRef page_number = CFNumberCreate(kCFAllocatorDefault, kCFNumberIntType, &page);
 	CFNumberRef usage_number = CFNumberCreate(kCFAllocatorDefault, kCFNumberIntType, &usage);
+	failure->number_failed[0] = page_number == nullptr;
+	failure->number_failed[1] = usage_number == nullptr;
 	if (page_number == nullptr || usage_number == nullptr) {
 		if (page_number != nullptr)
 			CFRelease(page_number);
@@ -73,24 +79,28 @@ static const char *copy_sensor_services(hid_source *source)
 	return nullptr;
 }
 
-const char *hid_open_source(hid_source *source)
+const char *hid_open_source_detailed(hid_source *source, hid_open_failure *failure)
 {
 	memset(source, 0, sizeof *source);
+	memset(failure, 0, sizeof *failure);
 
 	void *library = dlopen(IOKIT_PATH, RTLD_LAZY | RTLD_LOCAL);
 	if (library == nullptr)
 		return HID_STATUS_IOKIT_UNAVAILABLE;
 
 	/* All six are looked up before any is tested. */
-	source->client_create = resolve(library, "IOHIDEventSystemClientCreate");
-	source->client_set_matching = resolve(library, "IOHIDEventSystemClientSetMatching");
-	source->client_copy_services = resolve(library, "IOHIDEventSystemClientCopyServices");
-	source->service_copy_property = resolve(library, "IOHIDServiceClientCopyProperty");
-	source->service_copy_event = resolve(library, "IOHIDServiceClientCopyEvent");
-	source->event_get_float_value = resolve(library, "IOHIDEventGetFloatValue");
-	if (source->client_create == nullptr || source->client_set_matching == nullptr ||
-	    source->client_copy_services == nullptr || source->service_copy_property == nullptr ||
-	    source->service_copy_event == nullptr || source->event_get_float_value == nullptr) {
+	hid_function *slots[HID_FUNCTION_COUNT] = {
+		&source->client_create,        &source->client_set_matching,
+		&source->client_copy_services, &source->service_copy_property,
+		&source->service_copy_event,   &source->event_get_float_value,
+	};
+	bool missing = false;
+	for (int i = 0; i < HID_FUNCTION_COUNT; i++) {
+		*slots[i] = reinterpret_cast<hid_function>(dlsym(library, hid_function_names[i]));
+		failure->missing[i] = *slots[i] == nullptr;
+		missing = missing || failure->missing[i];
+	}
+	if (missing) {
 		dlclose(library);
 		return HID_STATUS_SYMBOLS_UNAVAILABLE;
 	}
@@ -103,7 +113,7 @@ const char *hid_open_source(hid_source *source)
 	}
 	source->client = client;
 
-	const char *failed = copy_sensor_services(source);
+	const char *failed = copy_sensor_services(source, failure);
 	if (failed != nullptr) {
 		CFRelease(client);
 		dlclose(library);
@@ -113,34 +123,52 @@ const char *hid_open_source(hid_source *source)
 	return nullptr;
 }
 
-int hid_service_count(hid_source *source)
+const char *hid_open_source(hid_source *source)
+{
+	hid_open_failure failure;
+	return hid_open_source_detailed(source, &failure);
+}
+
+long hid_service_total(hid_source *source)
 {
 	CFIndex count = CFArrayGetCount(static_cast<CFArrayRef>(source->services));
-	if (count < 1)
-		return 0;
+	return count < 1 ? 0 : count;
+}
+
+int hid_service_count(hid_source *source)
+{
+	long count = hid_service_total(source);
 	if (count > HID_MAX_SERVICES)
 		return HID_MAX_SERVICES;
 	return static_cast<int>(count);
 }
 
-bool hid_service_name(hid_source *source, int index, char *name)
+bool hid_service_product(hid_source *source, int index, char *name, long size,
+                         hid_product *product)
 {
 	/* The array keeps its element; hid_service_temperature uses it again. */
 	source->service = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(source->services), index);
-	CFTypeRef product = reinterpret_cast<service_copy_property_fn>(
+	CFTypeRef value = reinterpret_cast<service_copy_property_fn>(
 		source->service_copy_property)(source->service, CFSTR("Product"));
-	if (product == nullptr)
+	if (value == nullptr)
 		return false;
 
+	product->type_id = CFGetTypeID(value);
+	product->is_string = product->type_id == CFStringGetTypeID();
+	product->converted = product->is_string &&
+	                     CFStringGetCString(static_cast<CFStringRef>(value), name, size,
+	                                        kCFStringEncodingUTF8);
+	CFRelease(value);
+	return true;
+}
+
+bool hid_service_name(hid_source *source, int index, char *name)
+{
 	/* The conversion's result is not consulted: a name whose UTF-8 form is
 	 * too long stays as the failed conversion left it in the zeroed buffer. */
+	hid_product product;
 	memset(name, 0, NAME_BUF_SIZE);
-	CFTypeID type = CFGetTypeID(product);
-	if (type == CFStringGetTypeID())
-		CFStringGetCString(static_cast<CFStringRef>(product), name, NAME_BUF_SIZE,
-		                   kCFStringEncodingUTF8);
-	CFRelease(product);
-	return true;
+	return hid_service_product(source, index, name, NAME_BUF_SIZE, &product);
 }
 
 bool hid_service_temperature(hid_source *source, int, double *celsius)

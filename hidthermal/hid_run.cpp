@@ -3,8 +3,6 @@
 #include "hid_source.h"
 #include "temp_stat.h"
 
-constexpr double HID_TEMP_MIN_C = 0.0;
-
 struct hid_stats {
 	temp_stat gpu_core;
 	temp_stat gpu_hotspot;

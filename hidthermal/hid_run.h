@@ -3,6 +3,9 @@
 
 #include <stdio.h>
 
+/* Readings below this are not accepted; TEMP_MAX_C is the upper bound. */
+constexpr double HID_TEMP_MIN_C = 0.0;
+
 /* One pass over the sensor source; writes the report line to out. */
 void hid_run(FILE *out);
 

@@ -26,14 +26,40 @@ struct hid_source {
 	const void *service; /* the element taken by the last hid_service_name */
 };
 
+/* The six event-system functions, in the order the open looks them up. */
+enum { HID_FUNCTION_COUNT = 6 };
+extern const char *const hid_function_names[HID_FUNCTION_COUNT];
+
+/* Which calls made an open fail, beyond the stage its status token names. */
+struct hid_open_failure {
+	bool missing[HID_FUNCTION_COUNT]; /* not found, by hid_function_names */
+	bool number_failed[2];            /* the usage page and the usage number */
+};
+
+/* What a service's "Product" property is, beyond its name. */
+struct hid_product {
+	unsigned long type_id;
+	bool is_string;
+	bool converted; /* the UTF-8 form and its terminator fit the buffer */
+};
+
 /* Returns nullptr when the source is ready, or the status token of the open
  * stage that failed, in which case nothing is held. */
 const char *hid_open_source(hid_source *source);
+/* The same open, telling in failure which calls failed. */
+const char *hid_open_source_detailed(hid_source *source, hid_open_failure *failure);
 /* The number of services to visit, 0 to HID_MAX_SERVICES. */
 int hid_service_count(hid_source *source);
+/* The number of services listed, 0 or more. */
+long hid_service_total(hid_source *source);
 /* Fills name (NAME_BUF_SIZE bytes, zero-terminated) with the service's
  * "Product" name; false when the service has none. */
 bool hid_service_name(hid_source *source, int index, char *name);
+/* The service's "Product" property: false when it has none; for a string,
+ * its UTF-8 form is converted into name (size bytes), which is left as the
+ * conversion leaves it. */
+bool hid_service_product(hid_source *source, int index, char *name, long size,
+                         hid_product *product);
 /* The service's temperature, unchecked; false when there is none. Called
  * only after hid_service_name for the same index. */
 bool hid_service_temperature(hid_source *source, int index, double *celsius);

@@ -6,8 +6,6 @@
 #include "smc_status.h"
 #include "temp_stat.h"
 
-constexpr double SMC_TEMP_MIN_C = 10.0;
-
 /* The three lines without a temperature differ only in their token. */
 static void print_failure(FILE *out, const char *status)
 {

@@ -149,12 +149,21 @@ SIM_EXPORT CFTypeID CFGetTypeID(CFTypeRef object) {
     return id;
 }
 
-SIM_EXPORT CFTypeID CFStringGetTypeID(void) {
-    sim_call_begin("CFStringGetTypeID");
-    CFTypeID id = sim_kind_type_id(SIM_STRING);
+// CFStringGetTypeID and CFNumberGetTypeID: the type id of one kind.
+static CFTypeID kind_type_id(const char *function, int kind) {
+    sim_call_begin(function);
+    CFTypeID id = sim_kind_type_id(kind);
     sim_trace_add(" -> %lu", id);
     sim_call_end();
     return id;
+}
+
+SIM_EXPORT CFTypeID CFStringGetTypeID(void) {
+    return kind_type_id("CFStringGetTypeID", SIM_STRING);
+}
+
+SIM_EXPORT CFTypeID CFNumberGetTypeID(void) {
+    return kind_type_id("CFNumberGetTypeID", SIM_NUMBER);
 }
 
 // The UTF-8 form of a simulated string is its bytes, whatever they are.

@@ -2,8 +2,8 @@
 # install_test.sh SOURCE_DIR CHECK_OUTPUT SIMULATED
 #
 # make install and make uninstall, as a user runs them, on a build of their
-# own: staged under DESTDIR, install puts exactly the two programs into
-# PREFIX/bin and the two manual pages into PREFIX/share/man/man1 (PREFIX
+# own: staged under DESTDIR, install puts exactly the three programs into
+# PREFIX/bin and their manual pages into PREFIX/share/man/man1 (PREFIX
 # defaults to /usr/local), and uninstall removes exactly those files. With
 # SIMULATED=1 (programs built against the simulated machine), a plain install
 # refuses with its reason and installs nothing, and THERMAL_INSTALL_SIMULATED=1
@@ -54,8 +54,10 @@ for prefix in default /opt/thermal; do
 	cat > "$scratch/expected" <<END
 -rw-r--r-- $root/share/man/man1/hidthermal.1
 -rw-r--r-- $root/share/man/man1/keythermal.1
+-rw-r--r-- $root/share/man/man1/thermalcapture.1
 -rwxr-xr-x $root/bin/hidthermal
 -rwxr-xr-x $root/bin/keythermal
+-rwxr-xr-x $root/bin/thermalcapture
 END
 	sort -k2 "$scratch/expected" > "$scratch/expected.sorted"
 	staged_files "$stage" | sort -k2 > "$scratch/staged"
@@ -64,13 +66,14 @@ END
 		diff "$scratch/expected.sorted" "$scratch/staged" >&2
 		continue
 	fi
-	for page in hidthermal.1 keythermal.1; do
+	for page in hidthermal.1 keythermal.1 thermalcapture.1; do
 		cmp -s "$src/docs/$page" "$stage$root/share/man/man1/$page" ||
 			fail "the installed $page is not docs/$page"
 	done
 	# The installed programs run and print their line.
 	"$stage$root/bin/hidthermal" | "$check_output" hid || fail "the installed hidthermal printed no valid line"
 	"$stage$root/bin/keythermal" | "$check_output" smc || fail "the installed keythermal printed no valid line"
+	"$stage$root/bin/thermalcapture" | grep -q '^smc service=' || fail "the installed thermalcapture wrote no profile"
 
 	# Uninstall without the install's DESTDIR finds nothing, and keeps the
 	# record; with it, uninstall removes what install put, and nothing else.

@@ -20,6 +20,18 @@ need() {
 	done
 }
 
+# lint_page PAGE: every message of mandoc's lint at style level or worse is
+# a fault, except the look-ups of referenced pages, which depend on the
+# pages installed on this machine.
+lint_page() {
+	mandoc -T lint -W style "$1" > "$scratch/lint" 2>&1
+	grep -v -e 'referenced manual not found' -e 'mandoc.db' "$scratch/lint" > "$scratch/faults"
+	if [ -s "$scratch/faults" ]; then
+		fail "mandoc -T lint finds faults in $1:"
+		cat "$scratch/faults" >&2
+	fi
+}
+
 # A scratch directory, removed on exit.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/thermal-docs.XXXXXX")
 cleanup() { rm -rf "$scratch"; }

@@ -10,14 +10,7 @@ set -u
 page=$1 kind=$2 check_output=$3
 need mandoc
 
-# Every message at style level or worse is a fault, except the look-ups of
-# referenced pages, which depend on the pages installed on this machine.
-mandoc -T lint -W style "$page" > "$scratch/lint" 2>&1
-grep -v -e 'referenced manual not found' -e 'mandoc.db' "$scratch/lint" > "$scratch/faults"
-if [ -s "$scratch/faults" ]; then
-	fail "mandoc -T lint finds faults in $page:"
-	cat "$scratch/faults" >&2
-fi
+lint_page "$page"
 mandoc -T utf8 "$page" > "$scratch/rendered" 2>&1 || fail "mandoc cannot render $page"
 
 # The example report lines: the lines of the source that are one JSON object.

@@ -60,6 +60,17 @@ TEST_F(CoreFoundation, DictionaryWithoutCallbacksDoesNotRetain) {
     EXPECT_EQ(0, sim_fault_count());
 }
 
+// A number's type id is the one CFNumberGetTypeID gives, and no other kind's.
+TEST_F(CoreFoundation, NumberTypeIdIsTheNumbersOnly) {
+    CFNumberRef n = number(5);
+    CFTypeID number_id = CFNumberGetTypeID();
+    EXPECT_EQ("CFNumberGetTypeID -> 22", last_trace_line());
+    EXPECT_EQ(number_id, CFGetTypeID(n));
+    EXPECT_NE(number_id, CFGetTypeID(CFSTR("Product")));
+    CFRelease(n);
+    EXPECT_EQ(0, sim_fault_count());
+}
+
 TEST_F(CoreFoundation, ReleaseFaults) {
     struct {
         const char *what;

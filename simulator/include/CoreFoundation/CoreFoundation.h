@@ -55,6 +55,7 @@ CFIndex CFArrayGetCount(CFArrayRef array);
 const void *CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index);
 CFTypeID CFGetTypeID(CFTypeRef object);
 CFTypeID CFStringGetTypeID(void);
+CFTypeID CFNumberGetTypeID(void);
 Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex buffer_size,
                            CFStringEncoding encoding);
 void CFRelease(CFTypeRef object);

@@ -1,0 +1,37 @@
+#!/bin/sh
+# output_errors.sh THERMALCAPTURE LARGE_PROFILE
+#
+# thermalcapture says so, on standard error and in its exit status, when
+# standard output cannot be written (full or closed), whether the profile
+# fits in one buffer or not; and it refuses an argument, writing nothing.
+set -u
+capture=$1 large=$2
+scratch=$(mktemp -d) || exit 1
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+for profile in "" "$large"; do
+	THERMAL_SIM_PROFILE=$profile "$capture" > /dev/full 2> "$scratch/err"
+	status=$?
+	[ "$status" -eq 1 ] || fail "to /dev/full (profile '$profile'): exit status $status, not 1"
+	grep -q '^thermalcapture: cannot write the profile to standard output: ' "$scratch/err" ||
+		fail "to /dev/full (profile '$profile'): standard error says: $(cat "$scratch/err")"
+done
+
+"$capture" >&- 2> "$scratch/err"
+status=$?
+[ "$status" -eq 1 ] || fail "to a closed standard output: exit status $status, not 1"
+[ -s "$scratch/err" ] || fail "to a closed standard output: nothing on standard error"
+
+"$capture" my-mac.profile > "$scratch/out" 2> "$scratch/err"
+status=$?
+[ "$status" -eq 2 ] || fail "with an argument: exit status $status, not 2"
+[ ! -s "$scratch/out" ] || fail "with an argument: wrote to standard output"
+grep -q '^usage: thermalcapture > FILE$' "$scratch/err" ||
+	fail "with an argument: standard error says: $(cat "$scratch/err")"
+
+"$capture" > "$scratch/out" 2> "$scratch/err" || fail "a plain run failed: $(cat "$scratch/err")"
+[ ! -s "$scratch/err" ] || fail "a plain run wrote to standard error: $(cat "$scratch/err")"
+grep -q '^hid product=' "$scratch/out" || fail "a plain run wrote no hid line"
+exit $failed

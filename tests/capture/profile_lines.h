@@ -1,0 +1,29 @@
+/* A reader of machine profile lines for the tests, written apart from the
+ * simulator's: the fields of a line, with quoted values unescaped. */
+#ifndef TESTS_CAPTURE_PROFILE_LINES_H
+#define TESTS_CAPTURE_PROFILE_LINES_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct profile_line {
+	std::string directive; /* hid, smc, mac, fault; empty for a comment or blank line */
+	std::vector<std::pair<std::string, std::string>> fields; /* name, value as read */
+	bool has(const std::string &name) const;
+	/* The field's value; empty when it is not there. */
+	std::string operator[](const std::string &name) const;
+};
+
+/* Every line of text, in order. */
+std::vector<profile_line> read_profile(const std::string &text);
+
+/* The machine's HID sensors as the probes' matching lists them: one entry a
+ * service, "product|temp" with the product as none, number or its bytes in
+ * quotes, and the temperature as the exact bits of the double (or none). */
+std::vector<std::string> listed_sensors(const std::vector<profile_line> &profile);
+
+/* The keys of the smc key lines, in order. */
+std::vector<std::string> listed_keys(const std::vector<profile_line> &profile);
+
+#endif

@@ -1,0 +1,125 @@
+/* A capture reproduces its machine for both probes: the same line and the
+ * same platform calls on the capture as on the machine, on every profile the
+ * project ships and on generated machines; and capturing a capture changes
+ * nothing. */
+#include <ctype.h>
+#include <dirent.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "machine_generator.h"
+#include "round_trip.h"
+#include "files.h"
+
+namespace {
+
+/* Every .profile in the simulator's profiles folder and in its machines
+ * folder, by path. */
+std::vector<std::string> shipped_profiles()
+{
+	std::vector<std::string> paths;
+	for (std::string dir : {PROFILES_DIR, PROFILES_DIR "/machines"}) {
+		DIR *d = opendir(dir.c_str());
+		if (d == nullptr)
+			continue;
+		while (dirent *entry = readdir(d)) {
+			std::string name = entry->d_name;
+			if (name.size() > 8 && name.compare(name.size() - 8, 8, ".profile") == 0)
+				paths.push_back(dir + "/" + name);
+		}
+		closedir(d);
+	}
+	std::sort(paths.begin(), paths.end());
+	return paths;
+}
+
+std::string test_name(const ::testing::TestParamInfo<std::string> &info)
+{
+	std::string name = info.param.substr(strlen(PROFILES_DIR) + 1);
+	name.resize(name.size() - 8);
+	for (char &c : name)
+		if (!isalnum(static_cast<unsigned char>(c)))
+			c = '_';
+	return name;
+}
+
+class ShippedProfile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedProfile, RoundTrip)
+{
+	std::string profile = read_file(GetParam());
+	ASSERT_FALSE(profile.empty()) << GetParam();
+	std::string capture;
+	EXPECT_TRUE(round_trip(&profile, &capture));
+}
+
+INSTANTIATE_TEST_SUITE_P(Capture, ShippedProfile, ::testing::ValuesIn(shipped_profiles()),
+                         test_name);
+
+TEST(CaptureRoundTrip, BuiltInMachine)
+{
+	std::string capture;
+	EXPECT_TRUE(round_trip(nullptr, &capture));
+}
+
+/* The listing above found the profiles, not an empty folder. */
+TEST(CaptureRoundTrip, ShippedProfilesAreAllListed)
+{
+	std::vector<std::string> paths = shipped_profiles();
+	for (const char *name : {"/default.profile", "/hostile.profile", "/many-sensors.profile",
+	                         "/no-smc.profile", "/smc-refused.profile"})
+		EXPECT_NE(std::find(paths.begin(), paths.end(), PROFILES_DIR + std::string(name)),
+		          paths.end())
+			<< name;
+}
+
+TEST(CaptureRoundTrip, GeneratedMachines)
+{
+	const uint64_t first_seed = 20261215;
+	int failures = 0;
+	/* Captures that show each case the generator is there to reach. */
+	const char *const reached[] = {"past the 512 services", "\nfault ", "\nmac ",
+	                               "could not be read", "no profile reproduces"};
+	int reaching[5] = {};
+	for (int i = 0; i < GENERATED_MACHINES && failures < 3; i++) {
+		uint64_t seed = first_seed + static_cast<uint64_t>(i);
+		std::string profile = generate_machine(seed);
+		std::string capture;
+		::testing::AssertionResult result = round_trip(&profile, &capture);
+		if (!result) {
+			failures++;
+			ADD_FAILURE() << "machine " << i << " (seed " << seed << "): " << result.message()
+			              << "\n--- machine ---\n"
+			              << profile.substr(0, 4000) << "--- capture ---\n"
+			              << capture.substr(0, 8000);
+		}
+		for (int k = 0; k < 5; k++)
+			reaching[k] += capture.find(reached[k]) != std::string::npos;
+	}
+	for (int k = 0; k < 5; k++)
+		EXPECT_GT(reaching[k], 0) << "no capture holds \"" << reached[k] << "\"";
+}
+
+/* A name longer than the capture keeps whole is cut, and says so; the probes
+ * read only its first 255 bytes, so they still see the same machine. */
+TEST(CaptureRoundTrip, NameLongerThanTheCaptureKeepsIsCut)
+{
+	std::string profile = "hid product=" + quoted("GPU die " + std::string(1992, 'y')) +
+	                      " temp=51.5\n";
+	std::string capture, again, third;
+	ASSERT_TRUE(round_trip(&profile, &capture, false));
+	EXPECT_NE(capture.find("did not convert to UTF-8 in 1024 bytes: the line holds the 1023 "
+	                       "bytes the conversion wrote"),
+	          std::string::npos)
+		<< capture;
+	ASSERT_TRUE(round_trip(&capture, &again, false));
+	EXPECT_EQ(again.find("did not convert"), std::string::npos) << again;
+	ASSERT_TRUE(round_trip(&again, &third));
+}
+
+} // namespace
