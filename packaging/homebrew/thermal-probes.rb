@@ -1,4 +1,4 @@
-# Homebrew formula for hidthermal and keythermal, built from source with
+# Homebrew formula for hidthermal, keythermal and thermalcapture, built from source with
 # CMake. Homebrew installs formulae only from a tap; the README's "Install"
 # section shows a local one, and .github/workflows/macos.yml installs and
 # tests this file that way.
@@ -34,5 +34,10 @@ class ThermalProbes < Formula
       assert_kind_of String, report["status"], "#{probe} printed no status: #{lines.first}"
       assert_path_exists man1/"#{probe}.1"
     end
+
+    # The capture describes the Mac as a machine profile, comments first.
+    profile = shell_output(bin/"thermalcapture")
+    assert_match(/\A# /, profile)
+    assert_path_exists man1/"thermalcapture.1"
   end
 end

@@ -26,7 +26,7 @@ if [ "$simulated" = 1 ]; then
 	mk install DESTDIR="$stage" > "$scratch/out" 2> "$scratch/err"
 	status=$?
 	[ "$status" -ne 0 ] || fail "a plain make install of simulated programs succeeded"
-	grep -q 'Refusing to install: hidthermal and keythermal were built against the simulated machine, not macOS' "$scratch/err" ||
+	grep -q 'Refusing to install: hidthermal, keythermal and thermalcapture were built against the simulated machine, not macOS' "$scratch/err" ||
 		fail "a plain make install does not say why it refuses: $(cat "$scratch/err")"
 	[ -z "$(find "$stage" ! -type d 2>/dev/null)" ] ||
 		fail "a refused make install installed: $(find "$stage" ! -type d)"
