@@ -23,7 +23,8 @@ kern_return_t (*volatile baseline_iokit_reference)(io_connect_t) = IOServiceClos
 int main(void)
 {
 #ifdef BASELINE_LOADS_IOKIT
-	void *library = dlopen("/System/Library/Frameworks/IOKit.framework/IOKit", RTLD_LAZY | RTLD_LOCAL);
+	void *library =
+		dlopen("/System/Library/Frameworks/IOKit.framework/IOKit", RTLD_LAZY | RTLD_LOCAL);
 	if (library != NULL)
 		dlclose(library);
 #endif

@@ -19,10 +19,14 @@ namespace {
 sensor_class program_class(model::name_class c)
 {
 	switch (c) {
-	case model::GPU_CORE: return SENSOR_GPU_CORE;
-	case model::GPU_HOTSPOT: return SENSOR_GPU_HOTSPOT;
-	case model::SOC: return SENSOR_SOC;
-	case model::NONE: break;
+	case model::GPU_CORE:
+		return SENSOR_GPU_CORE;
+	case model::GPU_HOTSPOT:
+		return SENSOR_GPU_HOTSPOT;
+	case model::SOC:
+		return SENSOR_SOC;
+	case model::NONE:
+		break;
 	}
 	return SENSOR_NONE;
 }

@@ -51,15 +51,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 	smc_key_reading reading;
 	switch (in[0] & 3) {
-	case 0: reading.data_size = 2; break;
-	case 1: reading.data_size = 4; break;
-	default: reading.data_size = le32(in + 1); break;
+	case 0:
+		reading.data_size = 2;
+		break;
+	case 1:
+		reading.data_size = 4;
+		break;
+	default:
+		reading.data_size = le32(in + 1);
+		break;
 	}
 	std::string type(4, ' ');
 	switch ((in[0] >> 2) & 3) {
-	case 0: type = "flt "; break;
-	case 1: type = "sp78"; break;
-	default: chars_of(le32(in + 5), &type[0]); break;
+	case 0:
+		type = "flt ";
+		break;
+	case 1:
+		type = "sp78";
+		break;
+	default:
+		chars_of(le32(in + 5), &type[0]);
+		break;
 	}
 	reading.data_type = static_cast<uint32_t>(static_cast<uint8_t>(type[0])) << 24 |
 	                    static_cast<uint32_t>(static_cast<uint8_t>(type[1])) << 16 |

@@ -22,18 +22,26 @@
 namespace {
 
 const char *const HID_FUNCTIONS[6] = {
-	"IOHIDEventSystemClientCreate",   "IOHIDEventSystemClientSetMatching",
+	"IOHIDEventSystemClientCreate",       "IOHIDEventSystemClientSetMatching",
 	"IOHIDEventSystemClientCopyServices", "IOHIDServiceClientCopyProperty",
-	"IOHIDServiceClientCopyEvent",    "IOHIDEventGetFloatValue",
+	"IOHIDServiceClientCopyEvent",        "IOHIDEventGetFloatValue",
 };
 
 /* Pieces that names are built from: the keywords, near misses of them and
  * other words of real sensor names. */
 const char *const NAME_WORDS[] = {
-	"gpu",     "graphics processor", "hotspot",   "hot spot", "junction", "temp",
-	"die",     "proximity",          "soc",       "pmu tdie", "pmu tdev", "pmu2 tdie",
-	"pmu2 tdev", "hot-spot",         "hot  spot", "pmu  tdie", "gp u",    "graphics  processor",
-	"MTR",     "Sensor",             "tdie",      "NAND",     "Battery",  " ",
+	"gpu",       "graphics processor",
+	"hotspot",   "hot spot",
+	"junction",  "temp",
+	"die",       "proximity",
+	"soc",       "pmu tdie",
+	"pmu tdev",  "pmu2 tdie",
+	"pmu2 tdev", "hot-spot",
+	"hot  spot", "pmu  tdie",
+	"gp u",      "graphics  processor",
+	"MTR",       "Sensor",
+	"tdie",      "NAND",
+	"Battery",   " ",
 };
 
 enum product_kind { PRODUCT_STRING, PRODUCT_NONE, PRODUCT_NUMBER };
@@ -60,8 +68,14 @@ struct machine {
 
 /* Names of real sensors, one for each class and some for none. */
 const char *const PLAIN_NAMES[] = {
-	"GPU MTR Temp Sensor1", "GPU Hotspot", "Graphics Processor Junction", "gpu die 2",
-	"SOC MTR Temp Sensor0", "PMU tdie1",   "PMU2 tdev3",                  "NAND CH0 temp",
+	"GPU MTR Temp Sensor1",
+	"GPU Hotspot",
+	"Graphics Processor Junction",
+	"gpu die 2",
+	"SOC MTR Temp Sensor0",
+	"PMU tdie1",
+	"PMU2 tdev3",
+	"NAND CH0 temp",
 };
 
 std::string make_name(FuzzedDataProvider &in)
@@ -81,9 +95,15 @@ std::string make_name(FuzzedDataProvider &in)
 			name += word;
 			break;
 		}
-		case 1: name += in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 8)); break;
-		case 2: name.append(in.ConsumeIntegralInRange<size_t>(0, 300), 'x'); break;
-		default: name.push_back(static_cast<char>(in.ConsumeIntegral<uint8_t>())); break;
+		case 1:
+			name += in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 8));
+			break;
+		case 2:
+			name.append(in.ConsumeIntegralInRange<size_t>(0, 300), 'x');
+			break;
+		default:
+			name.push_back(static_cast<char>(in.ConsumeIntegral<uint8_t>()));
+			break;
 		}
 	}
 	return name;
@@ -92,14 +112,29 @@ std::string make_name(FuzzedDataProvider &in)
 double make_temperature(FuzzedDataProvider &in)
 {
 	static const double special[] = {
-		0.0, -0.0, 115.0, 114.99999999999999, 115.00000000000001, -1e-300, 5e-324,
-		NAN, HUGE_VAL, -HUGE_VAL, 1e308, 10.0, 48.0, 52.5,
+		0.0,
+		-0.0,
+		115.0,
+		114.99999999999999,
+		115.00000000000001,
+		-1e-300,
+		5e-324,
+		NAN,
+		HUGE_VAL,
+		-HUGE_VAL,
+		1e308,
+		10.0,
+		48.0,
+		52.5,
 	};
 	switch (in.ConsumeIntegralInRange(0, 5)) {
 	case 0:
-	case 1: return in.PickValueInArray(special);
-	case 2: return in.ConsumeFloatingPoint<double>();
-	default: return in.ConsumeFloatingPointInRange(-20.0, 130.0);
+	case 1:
+		return in.PickValueInArray(special);
+	case 2:
+		return in.ConsumeFloatingPoint<double>();
+	default:
+		return in.ConsumeFloatingPointInRange(-20.0, 130.0);
 	}
 }
 
@@ -107,15 +142,32 @@ machine make_machine(FuzzedDataProvider &in)
 {
 	machine m;
 	switch (in.ConsumeIntegralInRange(0, 15)) {
-	case 0: m.fault_dlopen = true; break;
-	case 1: m.fault_dlsym.push_back(in.PickValueInArray(HID_FUNCTIONS)); break;
-	case 2: m.fault_dlsym.push_back(in.ConsumeRandomLengthString(40)); break;
-	case 3: m.fault_client = true; break;
-	case 4: m.fault_number[0] = true; break;
-	case 5: m.fault_number[1] = true; break;
-	case 6: m.fault_dictionary = true; break;
-	case 7: m.fault_services = true; break;
-	default: break;
+	case 0:
+		m.fault_dlopen = true;
+		break;
+	case 1:
+		m.fault_dlsym.push_back(in.PickValueInArray(HID_FUNCTIONS));
+		break;
+	case 2:
+		m.fault_dlsym.push_back(in.ConsumeRandomLengthString(40));
+		break;
+	case 3:
+		m.fault_client = true;
+		break;
+	case 4:
+		m.fault_number[0] = true;
+		break;
+	case 5:
+		m.fault_number[1] = true;
+		break;
+	case 6:
+		m.fault_dictionary = true;
+		break;
+	case 7:
+		m.fault_services = true;
+		break;
+	default:
+		break;
 	}
 	int calls = in.ConsumeIntegralInRange(0, 12) - 9; /* mostly none */
 	for (int i = 0; i < calls; i++)
@@ -141,9 +193,14 @@ machine make_machine(FuzzedDataProvider &in)
 		/* Sometimes many alike, around the 512 the run visits. */
 		static const unsigned many[] = {2, 100, 511, 512, 513, 600};
 		switch (in.ConsumeIntegralInRange(0, 15)) {
-		case 0: s.repeat = in.PickValueInArray(many); break;
-		case 1: s.repeat = in.ConsumeIntegralInRange(1u, 600u); break;
-		default: break;
+		case 0:
+			s.repeat = in.PickValueInArray(many);
+			break;
+		case 1:
+			s.repeat = in.ConsumeIntegralInRange(1u, 600u);
+			break;
+		default:
+			break;
 		}
 		total += s.repeat;
 		m.services.push_back(s);
@@ -204,7 +261,8 @@ struct expected_run {
 	unsigned long calls = 0;
 	int number_creates = 0;
 
-	explicit expected_run(const machine &machine_) : m(machine_) {}
+	explicit expected_run(const machine &machine_) : m(machine_)
+	{}
 
 	bool fails(bool named)
 	{
@@ -218,10 +276,11 @@ struct expected_run {
 		model::tally core, hotspot, soc;
 		const char *status = run(&core, &hotspot, &soc);
 		std::string text = "{\"gpu_core_c\":" + value(core) +
-		                   ",\"gpu_hotspot_c\":" + value(hotspot) + ",\"soc_c\":" + value(soc);
+		                   ",\"gpu_hotspot_c\":" + value(hotspot) +
+		                   ",\"soc_c\":" + value(soc);
 		text += ",\"gpu_sensors\":" + std::to_string(core.count + hotspot.count) +
-		        ",\"soc_sensors\":" + std::to_string(soc.count) + ",\"status\":\"" + status +
-		        "\"}\n";
+		        ",\"soc_sensors\":" + std::to_string(soc.count) + ",\"status\":\"" +
+		        status + "\"}\n";
 		return text;
 	}
 
@@ -286,7 +345,8 @@ struct expected_run {
 			else
 				soc->add(s.temp);
 		}
-		return core->any || hotspot->any || soc->any ? "ok" : "no_readable_gpu_or_soc_sensor";
+		return core->any || hotspot->any || soc->any ? "ok"
+		                                             : "no_readable_gpu_or_soc_sensor";
 	}
 };
 

@@ -18,8 +18,8 @@
 #include "gpu_keys.h"
 #include "models.h"
 #include "output_grammar.h"
-#include "whole_run.h"
 #include "smc_run.h"
+#include "whole_run.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ struct reply {
 };
 
 struct key {
-	std::string code; /* four bytes */
-	std::string type; /* four bytes */
+	std::string code;  /* four bytes */
+	std::string type;  /* four bytes */
 	std::string bytes; /* 0 to 32 */
 	bool size_given = false;
 	unsigned size = 0;
@@ -54,13 +54,18 @@ reply make_reply(FuzzedDataProvider &in)
 {
 	reply r;
 	switch (in.ConsumeIntegralInRange(0, 11)) {
-	case 0: r.mode = MODE_FAIL; break;
-	case 1: r.mode = MODE_SHORT; break;
+	case 0:
+		r.mode = MODE_FAIL;
+		break;
+	case 1:
+		r.mode = MODE_SHORT;
+		break;
 	case 2:
 		r.mode = MODE_RESULT;
 		r.result = in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange(1u, 255u);
 		break;
-	default: break;
+	default:
+		break;
 	}
 	return r;
 }
@@ -72,10 +77,15 @@ std::string make_code(FuzzedDataProvider &in)
 	case 0: /* the same letters in another case: another key */
 		for (char &c : code)
 			if (in.ConsumeBool())
-				c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c >= 'A' && c <= 'Z' ? c + 32 : c);
+				c = static_cast<char>(c >= 'a' && c <= 'z'   ? c - 32
+				                      : c >= 'A' && c <= 'Z' ? c + 32
+				                                             : c);
 		break;
-	case 1: code = in.ConsumeBytesAsString(4); break;
-	default: break;
+	case 1:
+		code = in.ConsumeBytesAsString(4);
+		break;
+	default:
+		break;
 	}
 	code.resize(4, '\0');
 	return code;
@@ -96,18 +106,23 @@ key make_key(FuzzedDataProvider &in)
 	                                              : std::string(in.PickValueInArray(TYPES), 4);
 	k.type.resize(4, '\0');
 	switch (in.ConsumeIntegralInRange(0, 3)) {
-	case 0: k.bytes = float_bytes(in.ConsumeFloatingPointInRange(-20.0f, 130.0f)); break;
+	case 0:
+		k.bytes = float_bytes(in.ConsumeFloatingPointInRange(-20.0f, 130.0f));
+		break;
 	case 1: {
 		int16_t v = in.ConsumeIntegralInRange<int16_t>(-2 * 256, INT16_MAX);
 		k.bytes = {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
 		break;
 	}
-	default: k.bytes = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 32)); break;
+	default:
+		k.bytes = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 32));
+		break;
 	}
 	if (in.ConsumeIntegralInRange(0, 5) == 0) {
 		k.size_given = true;
 		static const unsigned sizes[] = {0, 1, 2, 4, 32, 33, 255};
-		k.size = in.ConsumeBool() ? in.PickValueInArray(sizes) : in.ConsumeIntegralInRange(0u, 255u);
+		k.size = in.ConsumeBool() ? in.PickValueInArray(sizes)
+		                          : in.ConsumeIntegralInRange(0u, 255u);
 	}
 	k.info = make_reply(in);
 	k.read = make_reply(in);
@@ -118,9 +133,14 @@ controller make_controller(FuzzedDataProvider &in)
 {
 	controller c;
 	switch (in.ConsumeIntegralInRange(0, 9)) {
-	case 0: c.service = SERVICE_ABSENT; break;
-	case 1: c.service = SERVICE_REFUSED; break;
-	default: break;
+	case 0:
+		c.service = SERVICE_ABSENT;
+		break;
+	case 1:
+		c.service = SERVICE_REFUSED;
+		break;
+	default:
+		break;
 	}
 	int calls = in.ConsumeIntegralInRange(0, 12) - 9; /* mostly none */
 	for (int i = 0; i < calls; i++)
@@ -152,10 +172,14 @@ std::string hex(const std::string &bytes)
 std::string mode_text(const reply &r)
 {
 	switch (r.mode) {
-	case MODE_FAIL: return "fail";
-	case MODE_SHORT: return "short";
-	case MODE_RESULT: return "result:" + std::to_string(r.result);
-	default: return "ok";
+	case MODE_FAIL:
+		return "fail";
+	case MODE_SHORT:
+		return "short";
+	case MODE_RESULT:
+		return "result:" + std::to_string(r.result);
+	default:
+		return "ok";
 	}
 }
 
@@ -168,8 +192,8 @@ std::string profile_text(const controller &c)
 	if (c.fault_from != 0)
 		p += "fault from=" + std::to_string(c.fault_from) + "\n";
 	for (const key &k : c.keys) {
-		p += "smc key=" + fuzz_profile::quoted(k.code) + " type=" + fuzz_profile::quoted(k.type) +
-		     " bytes=\"" + hex(k.bytes) + "\"";
+		p += "smc key=" + fuzz_profile::quoted(k.code) +
+		     " type=" + fuzz_profile::quoted(k.type) + " bytes=\"" + hex(k.bytes) + "\"";
 		if (k.size_given)
 			p += " size=" + std::to_string(k.size);
 		p += " info=" + mode_text(k.info) + " read=" + mode_text(k.read) + "\n";
@@ -184,12 +208,14 @@ struct expected_run {
 	const controller &c;
 	unsigned long calls = 0;
 
-	explicit expected_run(const controller &controller_) : c(controller_) {}
+	explicit expected_run(const controller &controller_) : c(controller_)
+	{}
 
 	bool fails()
 	{
 		calls++;
-		return c.fault_calls.count(calls) != 0 || (c.fault_from != 0 && calls >= c.fault_from);
+		return c.fault_calls.count(calls) != 0 ||
+		       (c.fault_from != 0 && calls >= c.fault_from);
 	}
 
 	const key *find(const char *code) const
@@ -213,7 +239,7 @@ struct expected_run {
 
 	std::string line()
 	{
-		bool dictionary = !fails();                 /* IOServiceMatching */
+		bool dictionary = !fails(); /* IOServiceMatching */
 		bool found = !fails() && dictionary && c.service != SERVICE_ABSENT; /* the lookup */
 		if (!found)
 			return "{\"status\":\"apple_smc_unavailable\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
@@ -226,7 +252,8 @@ struct expected_run {
 			const key *k = find(code);
 			if (!exchange(k, k != nullptr ? k->info : reply()))
 				continue;
-			unsigned size = k->size_given ? k->size : static_cast<unsigned>(k->bytes.size());
+			unsigned size =
+				k->size_given ? k->size : static_cast<unsigned>(k->bytes.size());
 			if (size < 1 || size > 32)
 				continue;
 			if (!exchange(k, k->read))
@@ -235,14 +262,16 @@ struct expected_run {
 			for (size_t i = 0; i < k->bytes.size(); i++)
 				bytes[i] = static_cast<uint8_t>(k->bytes[i]);
 			double t;
-			if (!model::decode(size, k->type.data(), bytes, &t) || !model::within(t, 10.0, 115.0))
+			if (!model::decode(size, k->type.data(), bytes, &t) ||
+			    !model::within(t, 10.0, 115.0))
 				continue;
 			gpu.add(t);
 		}
 		if (!gpu.any)
 			return "{\"status\":\"gpu_smc_not_exposed\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
 		char text[200];
-		snprintf(text, sizeof text, "{\"status\":\"ok\",\"gpu_smc_c\":%.2f,\"gpu_sensor_count\":%u}\n",
+		snprintf(text, sizeof text,
+		         "{\"status\":\"ok\",\"gpu_smc_c\":%.2f,\"gpu_sensor_count\":%u}\n",
 		         gpu.max, gpu.count);
 		return text;
 	}

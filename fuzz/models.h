@@ -47,7 +47,7 @@ inline bool occurs(const std::string &text, const std::string &word)
 inline const char *const GPU_WORDS[] = {"gpu", "graphics processor", nullptr};
 inline const char *const HOTSPOT_WORDS[] = {"hotspot", "hot spot", "junction", nullptr};
 inline const char *const CORE_WORDS[] = {"temp", "die", "proximity", nullptr};
-inline const char *const SOC_WORDS[] = {"soc",      "pmu tdie",  "pmu tdev",
+inline const char *const SOC_WORDS[] = {"soc",       "pmu tdie",  "pmu tdev",
                                         "pmu2 tdie", "pmu2 tdev", nullptr};
 
 inline bool occurs_any(const std::string &text, const char *const *words)

@@ -37,9 +37,8 @@ inline std::string run_on_machine(const std::string &profile, void (*run)(FILE *
  * (grammar_fault null), make no caller fault, leave nothing held, and make
  * exactly the expected number of fallible calls: none that the rules do not
  * ask for, none left out. Otherwise aborts with the evidence. */
-inline void check_run(const std::string &profile, const std::string &got,
-                      const char *grammar_fault, const std::string &expected,
-                      unsigned long expected_calls)
+inline void check_run(const std::string &profile, const std::string &got, const char *grammar_fault,
+                      const std::string &expected, unsigned long expected_calls)
 {
 	const unsigned long long fallible = sim_fallible_count();
 	const long live = sim_live_count();

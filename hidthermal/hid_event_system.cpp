@@ -15,8 +15,8 @@ typedef CFTypeRef (*client_create_fn)(CFAllocatorRef allocator);
 typedef void (*client_set_matching_fn)(CFTypeRef client, CFDictionaryRef matching);
 typedef CFArrayRef (*client_copy_services_fn)(CFTypeRef client);
 typedef CFTypeRef (*service_copy_property_fn)(CFTypeRef service, CFStringRef key);
-typedef CFTypeRef (*service_copy_event_fn)(CFTypeRef service, uint32_t type,
-                                           CFTypeRef matching, uint32_t options);
+typedef CFTypeRef (*service_copy_event_fn)(CFTypeRef service, uint32_t type, CFTypeRef matching,
+                                           uint32_t options);
 typedef double (*event_get_float_value_fn)(CFTypeRef event, int32_t field);
 
 static const char IOKIT_PATH[] = "/System/Library/Frameworks/IOKit.framework/IOKit";
@@ -31,12 +31,9 @@ static const uint32_t TEMPERATURE_EVENT = 15;
 static const int32_t TEMPERATURE_FIELD = 0xF0000;
 
 const char *const hid_function_names[HID_FUNCTION_COUNT] = {
-	"IOHIDEventSystemClientCreate",
-	"IOHIDEventSystemClientSetMatching",
-	"IOHIDEventSystemClientCopyServices",
-	"IOHIDServiceClientCopyProperty",
-	"IOHIDServiceClientCopyEvent",
-	"IOHIDEventGetFloatValue",
+	"IOHIDEventSystemClientCreate",       "IOHIDEventSystemClientSetMatching",
+	"IOHIDEventSystemClientCopyServices", "IOHIDServiceClientCopyProperty",
+	"IOHIDServiceClientCopyEvent",        "IOHIDEventGetFloatValue",
 };
 
 /* Stages 4 and 5 of the open: restrict the client to the temperature
@@ -60,9 +57,9 @@ static const char *copy_sensor_services(hid_source *source, hid_open_failure *fa
 
 	const void *keys[2] = {CFSTR("PrimaryUsagePage"), CFSTR("PrimaryUsage")};
 	const void *values[2] = {page_number, usage_number};
-	CFDictionaryRef matching =
-		CFDictionaryCreate(kCFAllocatorDefault, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
-	                           &kCFTypeDictionaryValueCallBacks);
+	CFDictionaryRef matching = CFDictionaryCreate(kCFAllocatorDefault, keys, values, 2,
+	                                              &kCFTypeDictionaryKeyCallBacks,
+	                                              &kCFTypeDictionaryValueCallBacks);
 	CFRelease(page_number);
 	CFRelease(usage_number);
 	if (matching == nullptr)
@@ -71,8 +68,8 @@ static const char *copy_sensor_services(hid_source *source, hid_open_failure *fa
 	reinterpret_cast<client_set_matching_fn>(source->client_set_matching)(source->client,
 	                                                                      matching);
 	CFRelease(matching);
-	CFArrayRef services =
-		reinterpret_cast<client_copy_services_fn>(source->client_copy_services)(source->client);
+	CFArrayRef services = reinterpret_cast<client_copy_services_fn>(
+		source->client_copy_services)(source->client);
 	if (services == nullptr)
 		return HID_STATUS_SENSORS_UNAVAILABLE;
 	source->services = services;
@@ -143,21 +140,20 @@ int hid_service_count(hid_source *source)
 	return static_cast<int>(count);
 }
 
-bool hid_service_product(hid_source *source, int index, char *name, long size,
-                         hid_product *product)
+bool hid_service_product(hid_source *source, int index, char *name, long size, hid_product *product)
 {
 	/* The array keeps its element; hid_service_temperature uses it again. */
 	source->service = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(source->services), index);
-	CFTypeRef value = reinterpret_cast<service_copy_property_fn>(
-		source->service_copy_property)(source->service, CFSTR("Product"));
+	CFTypeRef value = reinterpret_cast<service_copy_property_fn>(source->service_copy_property)(
+		source->service, CFSTR("Product"));
 	if (value == nullptr)
 		return false;
 
 	product->type_id = CFGetTypeID(value);
 	product->is_string = product->type_id == CFStringGetTypeID();
-	product->converted = product->is_string &&
-	                     CFStringGetCString(static_cast<CFStringRef>(value), name, size,
-	                                        kCFStringEncodingUTF8);
+	product->converted =
+		product->is_string && CFStringGetCString(static_cast<CFStringRef>(value), name,
+	                                                 size, kCFStringEncodingUTF8);
 	CFRelease(value);
 	return true;
 }

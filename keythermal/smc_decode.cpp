@@ -9,7 +9,8 @@ bool smc_decode_celsius(const smc_key_reading *reading, double *celsius)
 	if (reading->data_size == 4 && reading->data_type == SMC_TYPE_FLT) {
 		/* IEEE single precision, least significant byte first */
 		uint32_t bits = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-		                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+		                static_cast<uint32_t>(b[2]) << 16 |
+		                static_cast<uint32_t>(b[3]) << 24;
 		float value;
 		memcpy(&value, &bits, sizeof value);
 		*celsius = static_cast<double>(value);

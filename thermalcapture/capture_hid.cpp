@@ -17,7 +17,7 @@ static const char *const CLASS_NAMES[] = {"unclassified", "GPU core", "GPU hotsp
 
 /* One service as the capture read it. */
 struct service_view {
-	char seen[NAME_BUF_SIZE];    /* the name as hidthermal is given it */
+	char seen[NAME_BUF_SIZE]; /* the name as hidthermal is given it */
 	bool has_product;
 	hid_product product;
 	char whole[WHOLE_NAME_SIZE]; /* the whole name, of length bytes */
@@ -33,7 +33,8 @@ static void write_open_fault(FILE *out, const char *status, const hid_open_failu
 		fputs("fault dlopen  # IOKit could not be loaded\n", out);
 	for (int i = 0; i < HID_FUNCTION_COUNT; i++)
 		if (failure->missing[i])
-			fprintf(out, "fault dlsym=%s  # not found in IOKit\n", hid_function_names[i]);
+			fprintf(out, "fault dlsym=%s  # not found in IOKit\n",
+			        hid_function_names[i]);
 	if (status == HID_STATUS_CLIENT_UNAVAILABLE)
 		fputs("fault client  # the event-system client could not be created\n", out);
 	if (failure->number_failed[0])
@@ -122,19 +123,22 @@ static void write_notes(FILE *out, const service_view *view)
 {
 	if (view->has_product && !view->product.is_string &&
 	    view->product.type_id != CFNumberGetTypeID())
-		fprintf(out, "# The Product above is of type id %lu, not a number; a replay gives "
-		             "a number, which hidthermal passes over alike.\n",
+		fprintf(out,
+		        "# The Product above is of type id %lu, not a number; a replay gives "
+		        "a number, which hidthermal passes over alike.\n",
 		        view->product.type_id);
 	if (!view->has_product || !view->product.is_string)
 		return;
 	if (!view->product.converted)
-		fprintf(out, "# The name above did not convert to UTF-8 in %d bytes: the line holds "
-		             "the %zu bytes the conversion wrote.\n",
+		fprintf(out,
+		        "# The name above did not convert to UTF-8 in %d bytes: the line holds "
+		        "the %zu bytes the conversion wrote.\n",
 		        WHOLE_NAME_SIZE, view->length);
 	/* A replay gives hidthermal the first NAME_BUF_SIZE - 1 bytes of the name. */
 	char replayed[NAME_BUF_SIZE];
 	memset(replayed, 0, sizeof replayed);
-	memcpy(replayed, view->whole, view->length < NAME_BUF_SIZE ? view->length : NAME_BUF_SIZE - 1);
+	memcpy(replayed, view->whole,
+	       view->length < NAME_BUF_SIZE ? view->length : NAME_BUF_SIZE - 1);
 	if (memcmp(replayed, view->seen, NAME_BUF_SIZE) != 0) {
 		fputs("# hidthermal was given the name ", out);
 		profile_quoted(out, view->seen, strnlen(view->seen, NAME_BUF_SIZE));

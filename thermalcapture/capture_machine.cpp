@@ -48,8 +48,8 @@ void capture_machine(FILE *out)
 		if (known[i])
 			profile_quoted(out, values[i], lengths[i]);
 		else if (error == ENOMEM)
-			fprintf(out, "unknown (%s is longer than %d bytes)", IDENTITY[i].sysctl_name,
-			        IDENTITY_SIZE - 1);
+			fprintf(out, "unknown (%s is longer than %d bytes)",
+			        IDENTITY[i].sysctl_name, IDENTITY_SIZE - 1);
 		else
 			fprintf(out, "unknown (%s: %s)", IDENTITY[i].sysctl_name, strerror(error));
 		fputs("\n", out);

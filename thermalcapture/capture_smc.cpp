@@ -76,7 +76,8 @@ static void write_key_line(FILE *out, uint32_t key_code, const smc_key_replies *
 	profile_hex(out, replies->read.data_bytes, count);
 	uint32_t size = replies->info.data_size;
 	if (size != count)
-		fprintf(out, " size=%u", size > PROFILE_MAX_SIZE ? uint32_t{PROFILE_MAX_SIZE} : size);
+		fprintf(out, " size=%u",
+		        size > PROFILE_MAX_SIZE ? uint32_t{PROFILE_MAX_SIZE} : size);
 	write_mode(out, "info", &replies->info);
 	if (replies->read_sent)
 		write_mode(out, "read", &replies->read);
@@ -126,11 +127,12 @@ static void write_verdict(FILE *out, const smc_key_replies *replies, bool good,
 static void write_reply_notes(FILE *out, const char *call, const smc_reply *reply)
 {
 	if (reply->return_code != 0 && reply->return_code != REPLAYED_FAILURE)
-		fprintf(out, "# The %s call above returned 0x%08x; a replay returns 0x%08x.\n", call,
-		        static_cast<unsigned>(reply->return_code),
+		fprintf(out, "# The %s call above returned 0x%08x; a replay returns 0x%08x.\n",
+		        call, static_cast<unsigned>(reply->return_code),
 		        static_cast<unsigned>(REPLAYED_FAILURE));
 	if (reply->return_code != 0 && reply->reply_size != SMC_KEY_DATA_SIZE)
-		fprintf(out, "# The failed %s call above left a reply size of %zu; a replay leaves %d.\n",
+		fprintf(out,
+		        "# The failed %s call above left a reply size of %zu; a replay leaves %d.\n",
 		        call, reply->reply_size, SMC_KEY_DATA_SIZE);
 	if (reply->return_code == 0 && reply->reply_size != SMC_KEY_DATA_SIZE &&
 	    reply->reply_size != REPLAYED_SHORT_SIZE)
@@ -147,7 +149,8 @@ static void write_key(FILE *out, uint32_t key_code, const smc_key_replies *repli
 	if (replies->read_sent)
 		write_reply_notes(out, "read", &replies->read);
 	if (replies->info.data_size > PROFILE_MAX_SIZE)
-		fprintf(out, "# The size was %u; a profile gives at most %d, which is refused alike.\n",
+		fprintf(out,
+		        "# The size was %u; a profile gives at most %d, which is refused alike.\n",
 		        replies->info.data_size, PROFILE_MAX_SIZE);
 }
 
@@ -226,7 +229,8 @@ static void capture_other_keys(FILE *out, smc_connection connection)
 		if (seen)
 			continue;
 		if (listed_count == OTHER_KEYS_MAX) {
-			fprintf(out, "# More than %d such keys: the rest are left out.\n", OTHER_KEYS_MAX);
+			fprintf(out, "# More than %d such keys: the rest are left out.\n",
+			        OTHER_KEYS_MAX);
 			return;
 		}
 		listed[listed_count++] = key_code;
@@ -240,7 +244,8 @@ void capture_smc(FILE *out)
 	smc_connection connection = 0;
 	smc_open_result opened = smc_open(&connection);
 	if (opened == SMC_OPEN_NOT_FOUND) {
-		fprintf(out, "smc service=absent  # keythermal reports %s\n", SMC_STATUS_UNAVAILABLE);
+		fprintf(out, "smc service=absent  # keythermal reports %s\n",
+		        SMC_STATUS_UNAVAILABLE);
 		return;
 	}
 	if (opened == SMC_OPEN_REFUSED) {

@@ -15,7 +15,7 @@ const uintptr_t HANDLE_STEP = 16;
 const unsigned MAX_CONSTANTS = 4096;
 const unsigned IO_BASE = 0x3000;
 
-sim_object *objects;  // objects[id - 1]
+sim_object *objects; // objects[id - 1]
 size_t object_count;
 size_t object_capacity;
 long live_objects;
@@ -25,9 +25,9 @@ sim_object *constants;
 unsigned constant_count;
 
 struct io_entry {
-    int kind;
-    int open;
-    unsigned ordinal;
+	int kind;
+	int open;
+	unsigned ordinal;
 };
 io_entry *ios;
 size_t io_count;
@@ -35,249 +35,315 @@ size_t io_capacity;
 unsigned ordinals[3];
 long live_ios;
 
-void free_payload(sim_object *o) {
-    free(o->keys);
-    free(o->items);
-    free(o->matching_class);
-    o->keys = NULL;
-    o->items = NULL;
-    o->matching_class = NULL;
-    o->count = 0;
+void free_payload(sim_object *o)
+{
+	free(o->keys);
+	free(o->items);
+	free(o->matching_class);
+	o->keys = NULL;
+	o->items = NULL;
+	o->matching_class = NULL;
+	o->count = 0;
 }
 
-const void *handle_of(const sim_object *o) {
-    uintptr_t base = o->is_constant ? CONSTANT_BASE : OBJECT_BASE;
-    // A handle is a number dressed as a pointer; nothing dereferences it.
-    return (const void *)(base + (uintptr_t)o->id * HANDLE_STEP);  // NOLINT(performance-no-int-to-ptr)
+const void *handle_of(const sim_object *o)
+{
+	uintptr_t base = o->is_constant ? CONSTANT_BASE : OBJECT_BASE;
+	// A handle is a number dressed as a pointer; nothing dereferences it.
+	return (const void *)(base +
+	                      (uintptr_t)o->id * HANDLE_STEP); // NOLINT(performance-no-int-to-ptr)
 }
 
-sim_object *decode(const void *handle) {
-    uintptr_t value = (uintptr_t)handle;
-    if (value > OBJECT_BASE && (value - OBJECT_BASE) % HANDLE_STEP == 0) {
-        uintptr_t id = (value - OBJECT_BASE) / HANDLE_STEP;
-        if (id <= object_count) return &objects[id - 1];
-    }
-    if (value > CONSTANT_BASE && value < OBJECT_BASE &&
-        (value - CONSTANT_BASE) % HANDLE_STEP == 0) {
-        uintptr_t id = (value - CONSTANT_BASE) / HANDLE_STEP;
-        if (id <= constant_count) return &constants[id - 1];
-    }
-    return NULL;
+sim_object *decode(const void *handle)
+{
+	uintptr_t value = (uintptr_t)handle;
+	if (value > OBJECT_BASE && (value - OBJECT_BASE) % HANDLE_STEP == 0) {
+		uintptr_t id = (value - OBJECT_BASE) / HANDLE_STEP;
+		if (id <= object_count)
+			return &objects[id - 1];
+	}
+	if (value > CONSTANT_BASE && value < OBJECT_BASE &&
+	    (value - CONSTANT_BASE) % HANDLE_STEP == 0) {
+		uintptr_t id = (value - CONSTANT_BASE) / HANDLE_STEP;
+		if (id <= constant_count)
+			return &constants[id - 1];
+	}
+	return NULL;
 }
 
-const char *kind_name(int kind) {
-    switch (kind) {
-    case SIM_STRING: return "a string";
-    case SIM_NUMBER: return "a number";
-    case SIM_DICTIONARY: return "a dictionary";
-    case SIM_ARRAY: return "an array";
-    case SIM_HID_CLIENT: return "a HID client";
-    case SIM_HID_SERVICE: return "a HID service";
-    case SIM_HID_EVENT: return "a HID event";
-    }
-    return "an object";
+const char *kind_name(int kind)
+{
+	switch (kind) {
+	case SIM_STRING:
+		return "a string";
+	case SIM_NUMBER:
+		return "a number";
+	case SIM_DICTIONARY:
+		return "a dictionary";
+	case SIM_ARRAY:
+		return "an array";
+	case SIM_HID_CLIENT:
+		return "a HID client";
+	case SIM_HID_SERVICE:
+		return "a HID service";
+	case SIM_HID_EVENT:
+		return "a HID event";
+	}
+	return "an object";
 }
 
-}  // namespace
+} // namespace
 
-void sim_objects_reset(void) {
-    for (size_t i = 0; i < object_count; ++i) free_payload(&objects[i]);
-    free(objects);
-    objects = NULL;
-    object_count = object_capacity = 0;
-    live_objects = 0;
+void sim_objects_reset(void)
+{
+	for (size_t i = 0; i < object_count; ++i)
+		free_payload(&objects[i]);
+	free(objects);
+	objects = NULL;
+	object_count = object_capacity = 0;
+	live_objects = 0;
 }
 
-sim_object *sim_object_new(int kind, const void **handle) {
-    if (object_count == SIM_MAX_OBJECTS) return NULL;
-    if (object_count == object_capacity) {
-        size_t wanted = object_capacity ? object_capacity * 2 : 64;
-        sim_object *bigger = (sim_object *)realloc(objects, wanted * sizeof *objects);
-        if (!bigger) return NULL;
-        objects = bigger;
-        object_capacity = wanted;
-    }
-    sim_object *o = &objects[object_count++];
-    *o = sim_object();
-    o->kind = kind;
-    o->refs = 1;
-    o->id = (unsigned)object_count;
-    ++live_objects;
-    *handle = handle_of(o);
-    return o;
+sim_object *sim_object_new(int kind, const void **handle)
+{
+	if (object_count == SIM_MAX_OBJECTS)
+		return NULL;
+	if (object_count == object_capacity) {
+		size_t wanted = object_capacity ? object_capacity * 2 : 64;
+		sim_object *bigger = (sim_object *)realloc(objects, wanted * sizeof *objects);
+		if (!bigger)
+			return NULL;
+		objects = bigger;
+		object_capacity = wanted;
+	}
+	sim_object *o = &objects[object_count++];
+	*o = sim_object();
+	o->kind = kind;
+	o->refs = 1;
+	o->id = (unsigned)object_count;
+	++live_objects;
+	*handle = handle_of(o);
+	return o;
 }
 
-sim_object *sim_object_get(const void *handle, int wanted_kind, const char *role) {
-    if (!handle) {
-        sim_trace_fault("%s is NULL", role);
-        return NULL;
-    }
-    sim_object *o = decode(handle);
-    if (!o) {
-        sim_trace_fault("%s is not an object of this platform", role);
-        return NULL;
-    }
-    if (o->refs == 0) {
-        sim_trace_fault("%s #%u was already freed", role, o->id);
-        return NULL;
-    }
-    if (wanted_kind && o->kind != wanted_kind) {
-        sim_trace_fault("%s is %s, not %s", role, kind_name(o->kind), kind_name(wanted_kind));
-        return NULL;
-    }
-    return o;
+sim_object *sim_object_get(const void *handle, int wanted_kind, const char *role)
+{
+	if (!handle) {
+		sim_trace_fault("%s is NULL", role);
+		return NULL;
+	}
+	sim_object *o = decode(handle);
+	if (!o) {
+		sim_trace_fault("%s is not an object of this platform", role);
+		return NULL;
+	}
+	if (o->refs == 0) {
+		sim_trace_fault("%s #%u was already freed", role, o->id);
+		return NULL;
+	}
+	if (wanted_kind && o->kind != wanted_kind) {
+		sim_trace_fault("%s is %s, not %s", role, kind_name(o->kind),
+		                kind_name(wanted_kind));
+		return NULL;
+	}
+	return o;
 }
 
-void sim_object_retain(sim_object *o) {
-    if (!o->is_constant) ++o->refs;
+void sim_object_retain(sim_object *o)
+{
+	if (!o->is_constant)
+		++o->refs;
 }
 
-static void release_contents(sim_object *o, const void **handles, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        sim_object *inner = decode(handles[i]);
-        if (!inner) continue;
-        if (inner->refs == 0) {
-            sim_trace_fault("#%u held by #%u was already freed", inner->id, o->id);
-            continue;
-        }
-        sim_object_release(inner);
-    }
+static void release_contents(sim_object *o, const void **handles, size_t count)
+{
+	for (size_t i = 0; i < count; ++i) {
+		sim_object *inner = decode(handles[i]);
+		if (!inner)
+			continue;
+		if (inner->refs == 0) {
+			sim_trace_fault("#%u held by #%u was already freed", inner->id, o->id);
+			continue;
+		}
+		sim_object_release(inner);
+	}
 }
 
-void sim_object_release(sim_object *o) {
-    if (o->is_constant) return;
-    if (--o->refs > 0) return;
-    --live_objects;
-    if (o->kind == SIM_DICTIONARY) {
-        if (o->retains_keys) release_contents(o, o->keys, o->count);
-        if (o->retains_values) release_contents(o, o->keys + o->count, o->count);
-    } else if (o->kind == SIM_ARRAY) {
-        release_contents(o, o->items, o->count);
-    }
-    free_payload(o);
+void sim_object_release(sim_object *o)
+{
+	if (o->is_constant)
+		return;
+	if (--o->refs > 0)
+		return;
+	--live_objects;
+	if (o->kind == SIM_DICTIONARY) {
+		if (o->retains_keys)
+			release_contents(o, o->keys, o->count);
+		if (o->retains_values)
+			release_contents(o, o->keys + o->count, o->count);
+	} else if (o->kind == SIM_ARRAY) {
+		release_contents(o, o->items, o->count);
+	}
+	free_payload(o);
 }
 
-long sim_objects_live(void) { return live_objects; }
-
-CFTypeID sim_kind_type_id(int kind) {
-    switch (kind) {
-    case SIM_STRING: return 7;
-    case SIM_NUMBER: return 22;
-    case SIM_DICTIONARY: return 18;
-    case SIM_ARRAY: return 19;
-    case SIM_HID_CLIENT: return 60;
-    case SIM_HID_SERVICE: return 61;
-    case SIM_HID_EVENT: return 62;
-    }
-    return 0;
+long sim_objects_live(void)
+{
+	return live_objects;
 }
 
-int sim_string_equals(const sim_object *s, const char *text) {
-    size_t n = strlen(text);
-    return s->kind == SIM_STRING && s->length == n && memcmp(s->bytes, text, n) == 0;
+CFTypeID sim_kind_type_id(int kind)
+{
+	switch (kind) {
+	case SIM_STRING:
+		return 7;
+	case SIM_NUMBER:
+		return 22;
+	case SIM_DICTIONARY:
+		return 18;
+	case SIM_ARRAY:
+		return 19;
+	case SIM_HID_CLIENT:
+		return 60;
+	case SIM_HID_SERVICE:
+		return 61;
+	case SIM_HID_EVENT:
+		return 62;
+	}
+	return 0;
 }
 
-void sim_trace_object_after(const char *prefix, const void *handle) {
-    if (!sim_trace_line_wanted()) return;
-    sim_trace_add("%s", prefix);
-    if (!handle) return sim_trace_add("NULL");
-    sim_object *o = decode(handle);
-    if (!o) return sim_trace_add("foreign");
-    if (o->is_constant) {
-        sim_trace_quoted("CFSTR(", o->bytes, o->length);
-        return sim_trace_add(")");
-    }
-    sim_trace_add("#%u", o->id);
+int sim_string_equals(const sim_object *s, const char *text)
+{
+	size_t n = strlen(text);
+	return s->kind == SIM_STRING && s->length == n && memcmp(s->bytes, text, n) == 0;
 }
 
-void sim_trace_object(const void *handle) { sim_trace_object_after(" ", handle); }
+void sim_trace_object_after(const char *prefix, const void *handle)
+{
+	if (!sim_trace_line_wanted())
+		return;
+	sim_trace_add("%s", prefix);
+	if (!handle)
+		return sim_trace_add("NULL");
+	sim_object *o = decode(handle);
+	if (!o)
+		return sim_trace_add("foreign");
+	if (o->is_constant) {
+		sim_trace_quoted("CFSTR(", o->bytes, o->length);
+		return sim_trace_add(")");
+	}
+	sim_trace_add("#%u", o->id);
+}
 
-SIM_EXPORT CFStringRef sim_cf_constant_string(const char *text) {
-    size_t n = text ? strlen(text) : 0;
-    for (unsigned i = 0; i < constant_count; ++i)
-        if (constants[i].length == n && (n == 0 || memcmp(constants[i].bytes, text, n) == 0))
-            return (CFStringRef)handle_of(&constants[i]);
-    if (!constants) constants = (sim_object *)calloc(MAX_CONSTANTS, sizeof *constants);
-    unsigned char *copy = (unsigned char *)malloc(n + 1);
-    if (!constants || !copy || constant_count == MAX_CONSTANTS) {
-        free(copy);
-        return NULL;
-    }
-    if (n) memcpy(copy, text, n);
-    copy[n] = 0;
-    sim_object *o = &constants[constant_count++];
-    o->kind = SIM_STRING;
-    o->is_constant = 1;
-    o->refs = 1;
-    o->id = constant_count;
-    o->bytes = copy;
-    o->length = n;
-    return (CFStringRef)handle_of(o);
+void sim_trace_object(const void *handle)
+{
+	sim_trace_object_after(" ", handle);
+}
+
+SIM_EXPORT CFStringRef sim_cf_constant_string(const char *text)
+{
+	size_t n = text ? strlen(text) : 0;
+	for (unsigned i = 0; i < constant_count; ++i)
+		if (constants[i].length == n &&
+		    (n == 0 || memcmp(constants[i].bytes, text, n) == 0))
+			return (CFStringRef)handle_of(&constants[i]);
+	if (!constants)
+		constants = (sim_object *)calloc(MAX_CONSTANTS, sizeof *constants);
+	unsigned char *copy = (unsigned char *)malloc(n + 1);
+	if (!constants || !copy || constant_count == MAX_CONSTANTS) {
+		free(copy);
+		return NULL;
+	}
+	if (n)
+		memcpy(copy, text, n);
+	copy[n] = 0;
+	sim_object *o = &constants[constant_count++];
+	o->kind = SIM_STRING;
+	o->is_constant = 1;
+	o->refs = 1;
+	o->id = constant_count;
+	o->bytes = copy;
+	o->length = n;
+	return (CFStringRef)handle_of(o);
 }
 
 // ---- IOKit service objects and connections ---------------------------------
 
-void sim_io_reset(void) {
-    free(ios);
-    ios = NULL;
-    io_count = io_capacity = 0;
-    memset(ordinals, 0, sizeof ordinals);
-    live_ios = 0;
+void sim_io_reset(void)
+{
+	free(ios);
+	ios = NULL;
+	io_count = io_capacity = 0;
+	memset(ordinals, 0, sizeof ordinals);
+	live_ios = 0;
 }
 
-unsigned sim_io_new(int kind) {
-    if (io_count == SIM_MAX_OBJECTS) return 0;
-    if (io_count == io_capacity) {
-        size_t wanted = io_capacity ? io_capacity * 2 : 16;
-        io_entry *bigger = (io_entry *)realloc(ios, wanted * sizeof *ios);
-        if (!bigger) return 0;
-        ios = bigger;
-        io_capacity = wanted;
-    }
-    io_entry *e = &ios[io_count++];
-    e->kind = kind;
-    e->open = 1;
-    e->ordinal = ++ordinals[kind];
-    ++live_ios;
-    return IO_BASE + (unsigned)io_count;
+unsigned sim_io_new(int kind)
+{
+	if (io_count == SIM_MAX_OBJECTS)
+		return 0;
+	if (io_count == io_capacity) {
+		size_t wanted = io_capacity ? io_capacity * 2 : 16;
+		io_entry *bigger = (io_entry *)realloc(ios, wanted * sizeof *ios);
+		if (!bigger)
+			return 0;
+		ios = bigger;
+		io_capacity = wanted;
+	}
+	io_entry *e = &ios[io_count++];
+	e->kind = kind;
+	e->open = 1;
+	e->ordinal = ++ordinals[kind];
+	++live_ios;
+	return IO_BASE + (unsigned)io_count;
 }
 
-static io_entry *io_decode(unsigned value) {
-    if (value <= IO_BASE || value - IO_BASE > io_count) return NULL;
-    return &ios[value - IO_BASE - 1];
+static io_entry *io_decode(unsigned value)
+{
+	if (value <= IO_BASE || value - IO_BASE > io_count)
+		return NULL;
+	return &ios[value - IO_BASE - 1];
 }
 
-int sim_io_get(unsigned value, int kind, const char *role) {
-    io_entry *e = io_decode(value);
-    const char *wanted = kind == SIM_IO_SERVICE ? "service object" : "connection";
-    if (!e) {
-        sim_trace_fault("%s is not a %s", role, wanted);
-        return 0;
-    }
-    if (e->kind != kind) {
-        sim_trace_fault("%s is not a %s", role, wanted);
-        return 0;
-    }
-    if (!e->open) {
-        sim_trace_fault("%s was already %s", role,
-                        kind == SIM_IO_SERVICE ? "released" : "closed");
-        return 0;
-    }
-    return 1;
+int sim_io_get(unsigned value, int kind, const char *role)
+{
+	io_entry *e = io_decode(value);
+	const char *wanted = kind == SIM_IO_SERVICE ? "service object" : "connection";
+	if (!e) {
+		sim_trace_fault("%s is not a %s", role, wanted);
+		return 0;
+	}
+	if (e->kind != kind) {
+		sim_trace_fault("%s is not a %s", role, wanted);
+		return 0;
+	}
+	if (!e->open) {
+		sim_trace_fault("%s was already %s", role,
+		                kind == SIM_IO_SERVICE ? "released" : "closed");
+		return 0;
+	}
+	return 1;
 }
 
-void sim_io_close(unsigned value) {
-    io_entry *e = io_decode(value);
-    if (e && e->open) {
-        e->open = 0;
-        --live_ios;
-    }
+void sim_io_close(unsigned value)
+{
+	io_entry *e = io_decode(value);
+	if (e && e->open) {
+		e->open = 0;
+		--live_ios;
+	}
 }
 
-long sim_io_live(void) { return live_ios; }
+long sim_io_live(void)
+{
+	return live_ios;
+}
 
-void sim_trace_io(unsigned value) {
-    io_entry *e = io_decode(value);
-    if (!e) return sim_trace_add(" %u", value);
-    sim_trace_add(" %s%u", e->kind == SIM_IO_SERVICE ? "svc" : "conn", e->ordinal);
+void sim_trace_io(unsigned value)
+{
+	io_entry *e = io_decode(value);
+	if (!e)
+		return sim_trace_add(" %u", value);
+	sim_trace_add(" %s%u", e->kind == SIM_IO_SERVICE ? "svc" : "conn", e->ordinal);
 }

@@ -13,404 +13,498 @@ namespace {
 const size_t MAX_FIELDS = 16;
 
 struct field {
-    const unsigned char *name;
-    size_t name_length;
-    int has_value;
-    int quoted;
-    unsigned char *value;  // unescaped, in the parser's scratch buffer
-    size_t value_length;
+	const unsigned char *name;
+	size_t name_length;
+	int has_value;
+	int quoted;
+	unsigned char *value; // unescaped, in the parser's scratch buffer
+	size_t value_length;
 };
 
 struct parser {
-    const char *file;
-    size_t line;
-    char *error;
-    size_t error_size;
-    int failed;
-    sim_profile *profile;
-    unsigned char *scratch;  // unescaped values of the current line
-    size_t scratch_used;
-    field fields[MAX_FIELDS];
-    size_t field_count;
-    int smc_service_given;
-    int mac_given;
+	const char *file;
+	size_t line;
+	char *error;
+	size_t error_size;
+	int failed;
+	sim_profile *profile;
+	unsigned char *scratch; // unescaped values of the current line
+	size_t scratch_used;
+	field fields[MAX_FIELDS];
+	size_t field_count;
+	int smc_service_given;
+	int mac_given;
 };
 
 int fail(parser *p, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-int fail(parser *p, const char *format, ...) {
-    if (p->failed) return 0;
-    p->failed = 1;
-    int used = snprintf(p->error, p->error_size, "profile %s:%zu: ", p->file, p->line);
-    if (used >= 0 && (size_t)used < p->error_size) {
-        va_list args;
-        va_start(args, format);
-        vsnprintf(p->error + used, p->error_size - (size_t)used, format, args);
-        va_end(args);
-    }
-    return 0;
+int fail(parser *p, const char *format, ...)
+{
+	if (p->failed)
+		return 0;
+	p->failed = 1;
+	int used = snprintf(p->error, p->error_size, "profile %s:%zu: ", p->file, p->line);
+	if (used >= 0 && (size_t)used < p->error_size) {
+		va_list args;
+		va_start(args, format);
+		vsnprintf(p->error + used, p->error_size - (size_t)used, format, args);
+		va_end(args);
+	}
+	return 0;
 }
 
-int is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; }
+int is_blank(unsigned char c)
+{
+	return c == ' ' || c == '\t' || c == '\r';
+}
 
-int hex_digit(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+int hex_digit(unsigned char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	return -1;
 }
 
 // Shows a value in messages the way it would be written in a profile.
-const char *shown(const field *f) {
-    static char text[80];
-    size_t out = 0;
-    for (size_t i = 0; i < f->value_length && out + 5 < sizeof text; ++i) {
-        unsigned char c = f->value[i];
-        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-            text[out++] = (char)c;
-        } else {
-            snprintf(text + out, sizeof text - out, "\\x%02x", c);
-            out += 4;
-        }
-    }
-    text[out] = 0;
-    return text;
+const char *shown(const field *f)
+{
+	static char text[80];
+	size_t out = 0;
+	for (size_t i = 0; i < f->value_length && out + 5 < sizeof text; ++i) {
+		unsigned char c = f->value[i];
+		if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+			text[out++] = (char)c;
+		} else {
+			snprintf(text + out, sizeof text - out, "\\x%02x", c);
+			out += 4;
+		}
+	}
+	text[out] = 0;
+	return text;
 }
 
-int name_is(const field *f, const char *name) {
-    size_t n = strlen(name);
-    return f->name_length == n && memcmp(f->name, name, n) == 0;
+int name_is(const field *f, const char *name)
+{
+	size_t n = strlen(name);
+	return f->name_length == n && memcmp(f->name, name, n) == 0;
 }
 
-int value_is(const field *f, const char *text) {
-    size_t n = strlen(text);
-    return f->value_length == n && memcmp(f->value, text, n) == 0;
+int value_is(const field *f, const char *text)
+{
+	size_t n = strlen(text);
+	return f->value_length == n && memcmp(f->value, text, n) == 0;
 }
 
 // Splits one line into fields. The first field is the directive word.
-int split_line(parser *p, const unsigned char *s, size_t n) {
-    size_t i = 0;
-    p->field_count = 0;
-    p->scratch_used = 0;
-    for (;;) {
-        while (i < n && is_blank(s[i])) ++i;
-        if (i == n || s[i] == '#') return 1;
-        if (p->field_count == MAX_FIELDS) return fail(p, "too many fields");
-        field *f = &p->fields[p->field_count++];
-        f->name = s + i;
-        while (i < n && !is_blank(s[i]) && s[i] != '#' && s[i] != '=' && s[i] != '"') ++i;
-        f->name_length = (size_t)(s + i - f->name);
-        f->has_value = 0;
-        f->quoted = 0;
-        f->value = p->scratch + p->scratch_used;
-        f->value_length = 0;
-        if (i < n && s[i] == '"') return fail(p, "quote inside a field name");
-        if (f->name_length == 0) return fail(p, "field without a name");
-        if (i == n || s[i] != '=') continue;
-        ++i;
-        f->has_value = 1;
-        unsigned char *out = f->value;
-        if (i < n && s[i] == '"') {
-            ++i;
-            f->quoted = 1;
-            for (;;) {
-                if (i == n) return fail(p, "unterminated quoted value");
-                unsigned char c = s[i++];
-                if (c == '"') break;
-                if (c != '\\') {
-                    *out++ = c;
-                    continue;
-                }
-                if (i == n) return fail(p, "unterminated quoted value");
-                c = s[i++];
-                if (c == '\\' || c == '"') {
-                    *out++ = c;
-                } else if (c == 'x') {
-                    int high = i < n ? hex_digit(s[i]) : -1;
-                    int low = i + 1 < n ? hex_digit(s[i + 1]) : -1;
-                    if (high < 0 || low < 0) return fail(p, "\\x needs two hex digits");
-                    *out++ = (unsigned char)(high * 16 + low);
-                    i += 2;
-                } else {
-                    return fail(p, "unknown escape \\%c (only \\\\, \\\" and \\xHH)",
-                                c >= 0x20 && c < 0x7f ? c : '?');
-                }
-            }
-            if (i < n && !is_blank(s[i]) && s[i] != '#')
-                return fail(p, "text after a closing quote");
-        } else {
-            while (i < n && !is_blank(s[i]) && s[i] != '#') {
-                if (s[i] == '"') return fail(p, "quote inside a bare value");
-                *out++ = s[i++];
-            }
-            if (out == f->value) return fail(p, "empty value for %.*s", (int)f->name_length,
-                                             (const char *)f->name);
-        }
-        f->value_length = (size_t)(out - f->value);
-        p->scratch_used += f->value_length;
-    }
+int split_line(parser *p, const unsigned char *s, size_t n)
+{
+	size_t i = 0;
+	p->field_count = 0;
+	p->scratch_used = 0;
+	for (;;) {
+		while (i < n && is_blank(s[i]))
+			++i;
+		if (i == n || s[i] == '#')
+			return 1;
+		if (p->field_count == MAX_FIELDS)
+			return fail(p, "too many fields");
+		field *f = &p->fields[p->field_count++];
+		f->name = s + i;
+		while (i < n && !is_blank(s[i]) && s[i] != '#' && s[i] != '=' && s[i] != '"')
+			++i;
+		f->name_length = (size_t)(s + i - f->name);
+		f->has_value = 0;
+		f->quoted = 0;
+		f->value = p->scratch + p->scratch_used;
+		f->value_length = 0;
+		if (i < n && s[i] == '"')
+			return fail(p, "quote inside a field name");
+		if (f->name_length == 0)
+			return fail(p, "field without a name");
+		if (i == n || s[i] != '=')
+			continue;
+		++i;
+		f->has_value = 1;
+		unsigned char *out = f->value;
+		if (i < n && s[i] == '"') {
+			++i;
+			f->quoted = 1;
+			for (;;) {
+				if (i == n)
+					return fail(p, "unterminated quoted value");
+				unsigned char c = s[i++];
+				if (c == '"')
+					break;
+				if (c != '\\') {
+					*out++ = c;
+					continue;
+				}
+				if (i == n)
+					return fail(p, "unterminated quoted value");
+				c = s[i++];
+				if (c == '\\' || c == '"') {
+					*out++ = c;
+				} else if (c == 'x') {
+					int high = i < n ? hex_digit(s[i]) : -1;
+					int low = i + 1 < n ? hex_digit(s[i + 1]) : -1;
+					if (high < 0 || low < 0)
+						return fail(p, "\\x needs two hex digits");
+					*out++ = (unsigned char)(high * 16 + low);
+					i += 2;
+				} else {
+					return fail(
+						p,
+						"unknown escape \\%c (only \\\\, \\\" and \\xHH)",
+						c >= 0x20 && c < 0x7f ? c : '?');
+				}
+			}
+			if (i < n && !is_blank(s[i]) && s[i] != '#')
+				return fail(p, "text after a closing quote");
+		} else {
+			while (i < n && !is_blank(s[i]) && s[i] != '#') {
+				if (s[i] == '"')
+					return fail(p, "quote inside a bare value");
+				*out++ = s[i++];
+			}
+			if (out == f->value)
+				return fail(p, "empty value for %.*s", (int)f->name_length,
+				            (const char *)f->name);
+		}
+		f->value_length = (size_t)(out - f->value);
+		p->scratch_used += f->value_length;
+	}
 }
 
 // Decimal or 0x-hex, no sign, at most `limit`.
-int parse_number(parser *p, const field *f, uint64_t low, uint64_t limit, uint64_t *out) {
-    const unsigned char *s = f->value;
-    size_t n = f->value_length, i = 0;
-    unsigned base = 10;
-    if (n > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        i = 2;
-    }
-    uint64_t value = 0;
-    if (i == n) goto bad;
-    for (; i < n; ++i) {
-        int d = hex_digit(s[i]);
-        if (d < 0 || (unsigned)d >= base) goto bad;
-        if ((uint64_t)d > limit || value > (limit - (uint64_t)d) / base) goto range;
-        value = value * base + (uint64_t)d;
-    }
-    if (value < low) goto range;
-    *out = value;
-    return 1;
+int parse_number(parser *p, const field *f, uint64_t low, uint64_t limit, uint64_t *out)
+{
+	const unsigned char *s = f->value;
+	size_t n = f->value_length, i = 0;
+	unsigned base = 10;
+	if (n > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+		base = 16;
+		i = 2;
+	}
+	uint64_t value = 0;
+	if (i == n)
+		goto bad;
+	for (; i < n; ++i) {
+		int d = hex_digit(s[i]);
+		if (d < 0 || (unsigned)d >= base)
+			goto bad;
+		if ((uint64_t)d > limit || value > (limit - (uint64_t)d) / base)
+			goto range;
+		value = value * base + (uint64_t)d;
+	}
+	if (value < low)
+		goto range;
+	*out = value;
+	return 1;
 bad:
-    return fail(p, "bad number \"%s\" for %.*s", shown(f), (int)f->name_length,
-                (const char *)f->name);
+	return fail(p, "bad number \"%s\" for %.*s", shown(f), (int)f->name_length,
+	            (const char *)f->name);
 range:
-    return fail(p, "%.*s must be %llu to %llu", (int)f->name_length, (const char *)f->name,
-                (unsigned long long)low, (unsigned long long)limit);
+	return fail(p, "%.*s must be %llu to %llu", (int)f->name_length, (const char *)f->name,
+	            (unsigned long long)low, (unsigned long long)limit);
 }
 
-int parse_temperature(parser *p, const field *f, sim_hid_service *service) {
-    service->has_temperature = 1;
-    if (value_is(f, "none")) {
-        service->has_temperature = 0;
-        return 1;
-    }
-    if (value_is(f, "nan")) return service->temperature = NAN, 1;
-    if (value_is(f, "inf")) return service->temperature = INFINITY, 1;
-    if (value_is(f, "-inf")) return service->temperature = -HUGE_VAL, 1;
-    // -?digits[.digits][e[+-]digits]
-    const unsigned char *s = f->value;
-    size_t n = f->value_length, i = 0, digits = 0;
-    if (i < n && s[i] == '-') ++i;
-    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    if (digits && i < n && s[i] == '.') {
-        size_t fraction = 0;
-        for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i) ++fraction;
-        if (!fraction) digits = 0;
-    }
-    if (digits && i < n && (s[i] == 'e' || s[i] == 'E')) {
-        size_t exponent = 0;
-        ++i;
-        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-        for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) ++exponent;
-        if (!exponent) digits = 0;
-    }
-    if (!digits || i != n || n > 64)
-        return fail(p, "bad temperature \"%s\" (a decimal number, nan, inf, -inf or none)",
-                    shown(f));
-    char text[65];
-    memcpy(text, s, n);
-    text[n] = 0;
-    service->temperature = strtod(text, NULL);
-    return 1;
+int parse_temperature(parser *p, const field *f, sim_hid_service *service)
+{
+	service->has_temperature = 1;
+	if (value_is(f, "none")) {
+		service->has_temperature = 0;
+		return 1;
+	}
+	if (value_is(f, "nan"))
+		return service->temperature = NAN, 1;
+	if (value_is(f, "inf"))
+		return service->temperature = INFINITY, 1;
+	if (value_is(f, "-inf"))
+		return service->temperature = -HUGE_VAL, 1;
+	// -?digits[.digits][e[+-]digits]
+	const unsigned char *s = f->value;
+	size_t n = f->value_length, i = 0, digits = 0;
+	if (i < n && s[i] == '-')
+		++i;
+	while (i < n && s[i] >= '0' && s[i] <= '9')
+		++i, ++digits;
+	if (digits && i < n && s[i] == '.') {
+		size_t fraction = 0;
+		for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i)
+			++fraction;
+		if (!fraction)
+			digits = 0;
+	}
+	if (digits && i < n && (s[i] == 'e' || s[i] == 'E')) {
+		size_t exponent = 0;
+		++i;
+		if (i < n && (s[i] == '+' || s[i] == '-'))
+			++i;
+		for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i)
+			++exponent;
+		if (!exponent)
+			digits = 0;
+	}
+	if (!digits || i != n || n > 64)
+		return fail(p, "bad temperature \"%s\" (a decimal number, nan, inf, -inf or none)",
+		            shown(f));
+	char text[65];
+	memcpy(text, s, n);
+	text[n] = 0;
+	service->temperature = strtod(text, NULL);
+	return 1;
 }
 
-int check_fields(parser *p, const char *directive, const char *const *allowed) {
-    for (size_t i = 1; i < p->field_count; ++i) {
-        const field *f = &p->fields[i];
-        int known = 0;
-        for (const char *const *a = allowed; *a; ++a) known |= name_is(f, *a);
-        if (!known)
-            return fail(p, "unknown field \"%.*s\" for %s", (int)f->name_length,
-                        (const char *)f->name, directive);
-        if (!f->has_value)
-            return fail(p, "field %.*s needs a value", (int)f->name_length,
-                        (const char *)f->name);
-        for (size_t j = 1; j < i; ++j)
-            if (p->fields[j].name_length == f->name_length &&
-                memcmp(p->fields[j].name, f->name, f->name_length) == 0)
-                return fail(p, "field %.*s given twice", (int)f->name_length,
-                            (const char *)f->name);
-    }
-    return 1;
+int check_fields(parser *p, const char *directive, const char *const *allowed)
+{
+	for (size_t i = 1; i < p->field_count; ++i) {
+		const field *f = &p->fields[i];
+		int known = 0;
+		for (const char *const *a = allowed; *a; ++a)
+			known |= name_is(f, *a);
+		if (!known)
+			return fail(p, "unknown field \"%.*s\" for %s", (int)f->name_length,
+			            (const char *)f->name, directive);
+		if (!f->has_value)
+			return fail(p, "field %.*s needs a value", (int)f->name_length,
+			            (const char *)f->name);
+		for (size_t j = 1; j < i; ++j)
+			if (p->fields[j].name_length == f->name_length &&
+			    memcmp(p->fields[j].name, f->name, f->name_length) == 0)
+				return fail(p, "field %.*s given twice", (int)f->name_length,
+				            (const char *)f->name);
+	}
+	return 1;
 }
 
-const field *find(const parser *p, const char *name) {
-    for (size_t i = 1; i < p->field_count; ++i)
-        if (name_is(&p->fields[i], name)) return &p->fields[i];
-    return NULL;
+const field *find(const parser *p, const char *name)
+{
+	for (size_t i = 1; i < p->field_count; ++i)
+		if (name_is(&p->fields[i], name))
+			return &p->fields[i];
+	return NULL;
 }
 
-int grow(void **array, size_t *capacity, size_t needed, size_t item_size) {
-    if (needed <= *capacity) return 1;
-    size_t wanted = *capacity ? *capacity * 2 : 16;
-    while (wanted < needed) wanted *= 2;
-    void *bigger = realloc(*array, wanted * item_size);
-    if (!bigger) return 0;
-    *array = bigger;
-    *capacity = wanted;
-    return 1;
+int grow(void **array, size_t *capacity, size_t needed, size_t item_size)
+{
+	if (needed <= *capacity)
+		return 1;
+	size_t wanted = *capacity ? *capacity * 2 : 16;
+	while (wanted < needed)
+		wanted *= 2;
+	void *bigger = realloc(*array, wanted * item_size);
+	if (!bigger)
+		return 0;
+	*array = bigger;
+	*capacity = wanted;
+	return 1;
 }
 
 // Keeps a field's value (zero-terminated) in the profile's pool.
-int keep_text(parser *p, const field *f, sim_text *text) {
-    sim_profile *m = p->profile;
-    void *pool = m->pool;
-    if (!grow(&pool, &m->pool_capacity, m->pool_length + f->value_length + 1, 1))
-        return fail(p, "out of memory");
-    m->pool = (unsigned char *)pool;
-    text->offset = m->pool_length;
-    text->length = f->value_length;
-    text->given = 1;
-    if (f->value_length) memcpy(m->pool + m->pool_length, f->value, f->value_length);
-    m->pool_length += f->value_length;
-    m->pool[m->pool_length++] = 0;
-    return 1;
+int keep_text(parser *p, const field *f, sim_text *text)
+{
+	sim_profile *m = p->profile;
+	void *pool = m->pool;
+	if (!grow(&pool, &m->pool_capacity, m->pool_length + f->value_length + 1, 1))
+		return fail(p, "out of memory");
+	m->pool = (unsigned char *)pool;
+	text->offset = m->pool_length;
+	text->length = f->value_length;
+	text->given = 1;
+	if (f->value_length)
+		memcpy(m->pool + m->pool_length, f->value, f->value_length);
+	m->pool_length += f->value_length;
+	m->pool[m->pool_length++] = 0;
+	return 1;
 }
 
-int parse_hid(parser *p) {
-    static const char *const allowed[] = {"product", "temp", "page", "usage", "repeat", NULL};
-    if (!check_fields(p, "hid", allowed)) return 0;
-    const field *product = find(p, "product");
-    const field *temp = find(p, "temp");
-    if (!product) return fail(p, "hid needs product=");
-    if (!temp) return fail(p, "hid needs temp=");
-    sim_hid_service service = sim_hid_service();
-    service.page = 0xff00;
-    service.usage = 5;
-    uint64_t number = 0, repeat = 1;
-    if (product->quoted) {
-        service.product = SIM_PRODUCT_STRING;
-    } else if (value_is(product, "none")) {
-        service.product = SIM_PRODUCT_NONE;
-    } else if (value_is(product, "number")) {
-        service.product = SIM_PRODUCT_NUMBER;
-    } else {
-        return fail(p, "product must be a quoted string, none or number, not \"%s\"",
-                    shown(product));
-    }
-    if (!parse_temperature(p, temp, &service)) return 0;
-    const field *f = find(p, "page");
-    if (f && !parse_number(p, f, 0, 0xffffffffu, &number)) return 0;
-    if (f) service.page = (uint32_t)number;
-    f = find(p, "usage");
-    if (f && !parse_number(p, f, 0, 0xffffffffu, &number)) return 0;
-    if (f) service.usage = (uint32_t)number;
-    f = find(p, "repeat");
-    if (f && !parse_number(p, f, 1, SIM_MAX_SERVICES, &repeat)) return 0;
-    sim_profile *m = p->profile;
-    if (m->service_count + repeat > SIM_MAX_SERVICES)
-        return fail(p, "more than %u hid services", SIM_MAX_SERVICES);
-    if (product->quoted && !keep_text(p, product, &service.name)) return 0;
-    void *services = m->services;
-    if (!grow(&services, &m->service_capacity, m->service_count + repeat, sizeof service))
-        return fail(p, "out of memory");
-    m->services = (sim_hid_service *)services;
-    for (uint64_t k = 0; k < repeat; ++k) m->services[m->service_count++] = service;
-    return 1;
+int parse_hid(parser *p)
+{
+	static const char *const allowed[] = {"product", "temp", "page", "usage", "repeat", NULL};
+	if (!check_fields(p, "hid", allowed))
+		return 0;
+	const field *product = find(p, "product");
+	const field *temp = find(p, "temp");
+	if (!product)
+		return fail(p, "hid needs product=");
+	if (!temp)
+		return fail(p, "hid needs temp=");
+	sim_hid_service service = sim_hid_service();
+	service.page = 0xff00;
+	service.usage = 5;
+	uint64_t number = 0, repeat = 1;
+	if (product->quoted) {
+		service.product = SIM_PRODUCT_STRING;
+	} else if (value_is(product, "none")) {
+		service.product = SIM_PRODUCT_NONE;
+	} else if (value_is(product, "number")) {
+		service.product = SIM_PRODUCT_NUMBER;
+	} else {
+		return fail(p, "product must be a quoted string, none or number, not \"%s\"",
+		            shown(product));
+	}
+	if (!parse_temperature(p, temp, &service))
+		return 0;
+	const field *f = find(p, "page");
+	if (f && !parse_number(p, f, 0, 0xffffffffu, &number))
+		return 0;
+	if (f)
+		service.page = (uint32_t)number;
+	f = find(p, "usage");
+	if (f && !parse_number(p, f, 0, 0xffffffffu, &number))
+		return 0;
+	if (f)
+		service.usage = (uint32_t)number;
+	f = find(p, "repeat");
+	if (f && !parse_number(p, f, 1, SIM_MAX_SERVICES, &repeat))
+		return 0;
+	sim_profile *m = p->profile;
+	if (m->service_count + repeat > SIM_MAX_SERVICES)
+		return fail(p, "more than %u hid services", SIM_MAX_SERVICES);
+	if (product->quoted && !keep_text(p, product, &service.name))
+		return 0;
+	void *services = m->services;
+	if (!grow(&services, &m->service_capacity, m->service_count + repeat, sizeof service))
+		return fail(p, "out of memory");
+	m->services = (sim_hid_service *)services;
+	for (uint64_t k = 0; k < repeat; ++k)
+		m->services[m->service_count++] = service;
+	return 1;
 }
 
-int parse_mode(parser *p, const field *f, int *mode, unsigned *result) {
-    *result = 0;
-    if (value_is(f, "ok")) return *mode = SIM_MODE_OK, 1;
-    if (value_is(f, "fail")) return *mode = SIM_MODE_FAIL, 1;
-    if (value_is(f, "short")) return *mode = SIM_MODE_SHORT, 1;
-    if (f->value_length > 7 && memcmp(f->value, "result:", 7) == 0) {
-        field number = *f;
-        number.value += 7;
-        number.value_length -= 7;
-        uint64_t value = 0;
-        if (!parse_number(p, &number, 0, 255, &value)) return 0;
-        *mode = SIM_MODE_RESULT;
-        *result = (unsigned)value;
-        return 1;
-    }
-    return fail(p, "%.*s must be ok, fail, short or result:N, not \"%s\"", (int)f->name_length,
-                (const char *)f->name, shown(f));
+int parse_mode(parser *p, const field *f, int *mode, unsigned *result)
+{
+	*result = 0;
+	if (value_is(f, "ok"))
+		return *mode = SIM_MODE_OK, 1;
+	if (value_is(f, "fail"))
+		return *mode = SIM_MODE_FAIL, 1;
+	if (value_is(f, "short"))
+		return *mode = SIM_MODE_SHORT, 1;
+	if (f->value_length > 7 && memcmp(f->value, "result:", 7) == 0) {
+		field number = *f;
+		number.value += 7;
+		number.value_length -= 7;
+		uint64_t value = 0;
+		if (!parse_number(p, &number, 0, 255, &value))
+			return 0;
+		*mode = SIM_MODE_RESULT;
+		*result = (unsigned)value;
+		return 1;
+	}
+	return fail(p, "%.*s must be ok, fail, short or result:N, not \"%s\"", (int)f->name_length,
+	            (const char *)f->name, shown(f));
 }
 
-int parse_smc_key(parser *p) {
-    static const char *const allowed[] = {"key", "type", "bytes", "size", "info", "read", NULL};
-    if (!check_fields(p, "smc key=", allowed)) return 0;
-    const field *key = find(p, "key");
-    const field *type = find(p, "type");
-    const field *bytes = find(p, "bytes");
-    if (!type) return fail(p, "smc key= needs type=");
-    if (!bytes) return fail(p, "smc key= needs bytes=");
-    if (key->value_length != 4) return fail(p, "key \"%s\" is not 4 bytes", shown(key));
-    if (type->value_length != 4) return fail(p, "type \"%s\" is not 4 bytes", shown(type));
-    sim_smc_key k;
-    memset(&k, 0, sizeof k);
-    memcpy(k.code, key->value, 4);
-    memcpy(k.type, type->value, 4);
-    if (bytes->value_length % 2) return fail(p, "bytes= needs whole hex pairs");
-    if (bytes->value_length > 64) return fail(p, "bytes= holds more than 32 bytes");
-    for (size_t i = 0; i < bytes->value_length; i += 2) {
-        int high = hex_digit(bytes->value[i]), low = hex_digit(bytes->value[i + 1]);
-        if (high < 0 || low < 0) return fail(p, "bad hex \"%s\" in bytes=", shown(bytes));
-        k.bytes[i / 2] = (unsigned char)(high * 16 + low);
-    }
-    k.byte_count = (unsigned)(bytes->value_length / 2);
-    k.size = k.byte_count;
-    uint64_t size = 0;
-    const field *f = find(p, "size");
-    if (f && !parse_number(p, f, 0, 255, &size)) return 0;
-    if (f) k.size = (unsigned)size;
-    f = find(p, "info");
-    if (f && !parse_mode(p, f, &k.info_mode, &k.info_result)) return 0;
-    f = find(p, "read");
-    if (f && !parse_mode(p, f, &k.read_mode, &k.read_result)) return 0;
-    sim_profile *m = p->profile;
-    for (size_t i = 0; i < m->key_count; ++i)
-        if (memcmp(m->keys[i].code, k.code, 4) == 0)
-            return fail(p, "key \"%s\" listed twice", shown(key));
-    void *keys = m->keys;
-    if (!grow(&keys, &m->key_capacity, m->key_count + 1, sizeof k))
-        return fail(p, "out of memory");
-    m->keys = (sim_smc_key *)keys;
-    m->keys[m->key_count++] = k;
-    return 1;
+int parse_smc_key(parser *p)
+{
+	static const char *const allowed[] = {"key", "type", "bytes", "size", "info", "read", NULL};
+	if (!check_fields(p, "smc key=", allowed))
+		return 0;
+	const field *key = find(p, "key");
+	const field *type = find(p, "type");
+	const field *bytes = find(p, "bytes");
+	if (!type)
+		return fail(p, "smc key= needs type=");
+	if (!bytes)
+		return fail(p, "smc key= needs bytes=");
+	if (key->value_length != 4)
+		return fail(p, "key \"%s\" is not 4 bytes", shown(key));
+	if (type->value_length != 4)
+		return fail(p, "type \"%s\" is not 4 bytes", shown(type));
+	sim_smc_key k;
+	memset(&k, 0, sizeof k);
+	memcpy(k.code, key->value, 4);
+	memcpy(k.type, type->value, 4);
+	if (bytes->value_length % 2)
+		return fail(p, "bytes= needs whole hex pairs");
+	if (bytes->value_length > 64)
+		return fail(p, "bytes= holds more than 32 bytes");
+	for (size_t i = 0; i < bytes->value_length; i += 2) {
+		int high = hex_digit(bytes->value[i]), low = hex_digit(bytes->value[i + 1]);
+		if (high < 0 || low < 0)
+			return fail(p, "bad hex \"%s\" in bytes=", shown(bytes));
+		k.bytes[i / 2] = (unsigned char)(high * 16 + low);
+	}
+	k.byte_count = (unsigned)(bytes->value_length / 2);
+	k.size = k.byte_count;
+	uint64_t size = 0;
+	const field *f = find(p, "size");
+	if (f && !parse_number(p, f, 0, 255, &size))
+		return 0;
+	if (f)
+		k.size = (unsigned)size;
+	f = find(p, "info");
+	if (f && !parse_mode(p, f, &k.info_mode, &k.info_result))
+		return 0;
+	f = find(p, "read");
+	if (f && !parse_mode(p, f, &k.read_mode, &k.read_result))
+		return 0;
+	sim_profile *m = p->profile;
+	for (size_t i = 0; i < m->key_count; ++i)
+		if (memcmp(m->keys[i].code, k.code, 4) == 0)
+			return fail(p, "key \"%s\" listed twice", shown(key));
+	void *keys = m->keys;
+	if (!grow(&keys, &m->key_capacity, m->key_count + 1, sizeof k))
+		return fail(p, "out of memory");
+	m->keys = (sim_smc_key *)keys;
+	m->keys[m->key_count++] = k;
+	return 1;
 }
 
-int parse_smc(parser *p) {
-    if (find(p, "key")) return parse_smc_key(p);
-    static const char *const allowed[] = {"service", NULL};
-    if (!check_fields(p, "smc service=", allowed)) return 0;
-    const field *service = find(p, "service");
-    if (!service) return fail(p, "smc needs service= or key=");
-    sim_profile *m = p->profile;
-    if (p->smc_service_given) return fail(p, "smc service= given twice");
-    if (value_is(service, "present")) {
-        m->smc_service = SIM_SMC_PRESENT;
-    } else if (value_is(service, "absent")) {
-        m->smc_service = SIM_SMC_ABSENT;
-    } else if (value_is(service, "refused")) {
-        m->smc_service = SIM_SMC_REFUSED;
-    } else {
-        return fail(p, "service must be present, absent or refused, not \"%s\"",
-                    shown(service));
-    }
-    p->smc_service_given = 1;
-    return 1;
+int parse_smc(parser *p)
+{
+	if (find(p, "key"))
+		return parse_smc_key(p);
+	static const char *const allowed[] = {"service", NULL};
+	if (!check_fields(p, "smc service=", allowed))
+		return 0;
+	const field *service = find(p, "service");
+	if (!service)
+		return fail(p, "smc needs service= or key=");
+	sim_profile *m = p->profile;
+	if (p->smc_service_given)
+		return fail(p, "smc service= given twice");
+	if (value_is(service, "present")) {
+		m->smc_service = SIM_SMC_PRESENT;
+	} else if (value_is(service, "absent")) {
+		m->smc_service = SIM_SMC_ABSENT;
+	} else if (value_is(service, "refused")) {
+		m->smc_service = SIM_SMC_REFUSED;
+	} else {
+		return fail(p, "service must be present, absent or refused, not \"%s\"",
+		            shown(service));
+	}
+	p->smc_service_given = 1;
+	return 1;
 }
 
 // The machine's identity, for sysctlbyname: zero-terminated strings there,
 // so a zero byte cannot be part of one.
-int parse_mac(parser *p) {
-    static const char *const allowed[] = {"model", "version", "build", NULL};
-    if (!check_fields(p, "mac", allowed)) return 0;
-    if (p->mac_given) return fail(p, "mac given twice");
-    p->mac_given = 1;
-    sim_profile *m = p->profile;
-    sim_text *texts[] = {&m->mac_model, &m->mac_version, &m->mac_build};
-    for (size_t i = 0; i < 3; ++i) {
-        const field *f = find(p, allowed[i]);
-        if (!f) continue;
-        if (memchr(f->value, 0, f->value_length))
-            return fail(p, "%s holds a zero byte", allowed[i]);
-        if (!keep_text(p, f, texts[i])) return 0;
-    }
-    return 1;
+int parse_mac(parser *p)
+{
+	static const char *const allowed[] = {"model", "version", "build", NULL};
+	if (!check_fields(p, "mac", allowed))
+		return 0;
+	if (p->mac_given)
+		return fail(p, "mac given twice");
+	p->mac_given = 1;
+	sim_profile *m = p->profile;
+	sim_text *texts[] = {&m->mac_model, &m->mac_version, &m->mac_build};
+	for (size_t i = 0; i < 3; ++i) {
+		const field *f = find(p, allowed[i]);
+		if (!f)
+			continue;
+		if (memchr(f->value, 0, f->value_length))
+			return fail(p, "%s holds a zero byte", allowed[i]);
+		if (!keep_text(p, f, texts[i]))
+			return 0;
+	}
+	return 1;
 }
 
 // Each fault word names a rule: the platform function whose calls fail (any
@@ -418,140 +512,161 @@ int parse_mac(parser *p) {
 enum fault_value { FAULT_VALUE_NONE, FAULT_VALUE_ARGUMENT, FAULT_VALUE_OCCURRENCE };
 
 struct fault_word {
-    const char *word;
-    const char *function;
-    int value;          // fault_value
-    uint64_t highest;   // the largest occurrence
-    int onward;         // the occurrence and every later call
-    int once;           // at most one line with this word
+	const char *word;
+	const char *function;
+	int value;        // fault_value
+	uint64_t highest; // the largest occurrence
+	int onward;       // the occurrence and every later call
+	int once;         // at most one line with this word
 };
 
 const fault_word FAULT_WORDS[] = {
-    {"dlopen", "dlopen", FAULT_VALUE_NONE, 0, 0, 0},
-    {"dlsym", "dlsym", FAULT_VALUE_ARGUMENT, 0, 0, 0},
-    {"client", "IOHIDEventSystemClientCreate", FAULT_VALUE_NONE, 0, 0, 0},
-    {"number", "CFNumberCreate", FAULT_VALUE_OCCURRENCE, 2, 0, 0},
-    {"dictionary", "CFDictionaryCreate", FAULT_VALUE_NONE, 0, 0, 0},
-    {"services", "IOHIDEventSystemClientCopyServices", FAULT_VALUE_NONE, 0, 0, 0},
-    {"exchange", "IOConnectCallStructMethod", FAULT_VALUE_OCCURRENCE, UINT32_MAX, 0, 0},
-    {"call", NULL, FAULT_VALUE_OCCURRENCE, UINT32_MAX, 0, 0},
-    {"from", NULL, FAULT_VALUE_OCCURRENCE, UINT32_MAX, 1, 1},
+	{"dlopen", "dlopen", FAULT_VALUE_NONE, 0, 0, 0},
+	{"dlsym", "dlsym", FAULT_VALUE_ARGUMENT, 0, 0, 0},
+	{"client", "IOHIDEventSystemClientCreate", FAULT_VALUE_NONE, 0, 0, 0},
+	{"number", "CFNumberCreate", FAULT_VALUE_OCCURRENCE, 2, 0, 0},
+	{"dictionary", "CFDictionaryCreate", FAULT_VALUE_NONE, 0, 0, 0},
+	{"services", "IOHIDEventSystemClientCopyServices", FAULT_VALUE_NONE, 0, 0, 0},
+	{"exchange", "IOConnectCallStructMethod", FAULT_VALUE_OCCURRENCE, UINT32_MAX, 0, 0},
+	{"call", NULL, FAULT_VALUE_OCCURRENCE, UINT32_MAX, 0, 0},
+	{"from", NULL, FAULT_VALUE_OCCURRENCE, UINT32_MAX, 1, 1},
 };
 
 // The word's earlier line if it had one (with the same value, unless the
 // word is allowed once only).
 const fault_word *earlier_word(const sim_profile *m, const fault_word *word,
-                               const sim_fault_rule *rule) {
-    for (size_t i = 0; i < m->fault_rule_count; ++i) {
-        const sim_fault_rule *r = &m->fault_rules[i];
-        int same_function = r->function && word->function
-                                ? strcmp(r->function, word->function) == 0
-                                : r->function == word->function;
-        if (!same_function || r->onward != word->onward) continue;
-        if (word->once) return word;
-        if (r->occurrence != rule->occurrence) continue;
-        if (word->value != FAULT_VALUE_ARGUMENT) return word;
-        if (r->argument.length == rule->argument.length &&
-            memcmp(m->pool + r->argument.offset, m->pool + rule->argument.offset,
-                   rule->argument.length) == 0)
-            return word;
-    }
-    return NULL;
+                               const sim_fault_rule *rule)
+{
+	for (size_t i = 0; i < m->fault_rule_count; ++i) {
+		const sim_fault_rule *r = &m->fault_rules[i];
+		int same_function = r->function && word->function
+		                            ? strcmp(r->function, word->function) == 0
+		                            : r->function == word->function;
+		if (!same_function || r->onward != word->onward)
+			continue;
+		if (word->once)
+			return word;
+		if (r->occurrence != rule->occurrence)
+			continue;
+		if (word->value != FAULT_VALUE_ARGUMENT)
+			return word;
+		if (r->argument.length == rule->argument.length &&
+		    memcmp(m->pool + r->argument.offset, m->pool + rule->argument.offset,
+		           rule->argument.length) == 0)
+			return word;
+	}
+	return NULL;
 }
 
-int parse_fault(parser *p) {
-    if (p->field_count != 2) return fail(p, "fault takes exactly one item");
-    const field *f = &p->fields[1];
-    const fault_word *word = NULL;
-    for (const fault_word &w : FAULT_WORDS)
-        if (name_is(f, w.word)) word = &w;
-    if (!word)
-        return fail(p, "unknown fault \"%.*s\"", (int)f->name_length, (const char *)f->name);
-    if (word->value == FAULT_VALUE_NONE && f->has_value)
-        return fail(p, "fault %s takes no value", word->word);
-    if (word->value != FAULT_VALUE_NONE && !f->has_value)
-        return fail(p, "fault %s needs a value", word->word);
-    sim_profile *m = p->profile;
-    if (m->fault_rule_count == SIM_MAX_FAULT_RULES)
-        return fail(p, "more than %d fault lines", SIM_MAX_FAULT_RULES);
-    sim_fault_rule rule = sim_fault_rule();
-    rule.function = word->function;
-    rule.onward = word->onward;
-    size_t pool_length = m->pool_length;
-    if (word->value == FAULT_VALUE_OCCURRENCE &&
-        !parse_number(p, f, 1, word->highest, &rule.occurrence))
-        return 0;
-    if (word->value == FAULT_VALUE_ARGUMENT && !keep_text(p, f, &rule.argument)) return 0;
-    if (earlier_word(m, word, &rule)) {
-        m->pool_length = pool_length;
-        if (word->once) return fail(p, "fault %s= given twice", word->word);
-        if (word->value == FAULT_VALUE_NONE) return fail(p, "fault %s given twice", word->word);
-        if (word->value == FAULT_VALUE_ARGUMENT)
-            return fail(p, "fault %s=\"%s\" given twice", word->word, shown(f));
-        return fail(p, "fault %s=%llu given twice", word->word,
-                    (unsigned long long)rule.occurrence);
-    }
-    m->fault_rules[m->fault_rule_count++] = rule;
-    return 1;
+int parse_fault(parser *p)
+{
+	if (p->field_count != 2)
+		return fail(p, "fault takes exactly one item");
+	const field *f = &p->fields[1];
+	const fault_word *word = NULL;
+	for (const fault_word &w : FAULT_WORDS)
+		if (name_is(f, w.word))
+			word = &w;
+	if (!word)
+		return fail(p, "unknown fault \"%.*s\"", (int)f->name_length,
+		            (const char *)f->name);
+	if (word->value == FAULT_VALUE_NONE && f->has_value)
+		return fail(p, "fault %s takes no value", word->word);
+	if (word->value != FAULT_VALUE_NONE && !f->has_value)
+		return fail(p, "fault %s needs a value", word->word);
+	sim_profile *m = p->profile;
+	if (m->fault_rule_count == SIM_MAX_FAULT_RULES)
+		return fail(p, "more than %d fault lines", SIM_MAX_FAULT_RULES);
+	sim_fault_rule rule = sim_fault_rule();
+	rule.function = word->function;
+	rule.onward = word->onward;
+	size_t pool_length = m->pool_length;
+	if (word->value == FAULT_VALUE_OCCURRENCE &&
+	    !parse_number(p, f, 1, word->highest, &rule.occurrence))
+		return 0;
+	if (word->value == FAULT_VALUE_ARGUMENT && !keep_text(p, f, &rule.argument))
+		return 0;
+	if (earlier_word(m, word, &rule)) {
+		m->pool_length = pool_length;
+		if (word->once)
+			return fail(p, "fault %s= given twice", word->word);
+		if (word->value == FAULT_VALUE_NONE)
+			return fail(p, "fault %s given twice", word->word);
+		if (word->value == FAULT_VALUE_ARGUMENT)
+			return fail(p, "fault %s=\"%s\" given twice", word->word, shown(f));
+		return fail(p, "fault %s=%llu given twice", word->word,
+		            (unsigned long long)rule.occurrence);
+	}
+	m->fault_rules[m->fault_rule_count++] = rule;
+	return 1;
 }
 
-int parse_directive(parser *p) {
-    const field *d = &p->fields[0];
-    if (d->has_value)
-        return fail(p, "a line starts with hid, smc, mac or fault, not \"%.*s=\"",
-                    (int)d->name_length, (const char *)d->name);
-    if (name_is(d, "hid")) return parse_hid(p);
-    if (name_is(d, "smc")) return parse_smc(p);
-    if (name_is(d, "mac")) return parse_mac(p);
-    if (name_is(d, "fault")) return parse_fault(p);
-    field word = *d;
-    word.value = (unsigned char *)d->name;
-    word.value_length = d->name_length;
-    return fail(p, "unknown directive \"%s\"", shown(&word));
+int parse_directive(parser *p)
+{
+	const field *d = &p->fields[0];
+	if (d->has_value)
+		return fail(p, "a line starts with hid, smc, mac or fault, not \"%.*s=\"",
+		            (int)d->name_length, (const char *)d->name);
+	if (name_is(d, "hid"))
+		return parse_hid(p);
+	if (name_is(d, "smc"))
+		return parse_smc(p);
+	if (name_is(d, "mac"))
+		return parse_mac(p);
+	if (name_is(d, "fault"))
+		return parse_fault(p);
+	field word = *d;
+	word.value = (unsigned char *)d->name;
+	word.value_length = d->name_length;
+	return fail(p, "unknown directive \"%s\"", shown(&word));
 }
 
-}  // namespace
+} // namespace
 
-void sim_profile_free(sim_profile *profile) {
-    free(profile->pool);
-    free(profile->services);
-    free(profile->keys);
-    memset(profile, 0, sizeof *profile);
+void sim_profile_free(sim_profile *profile)
+{
+	free(profile->pool);
+	free(profile->services);
+	free(profile->keys);
+	memset(profile, 0, sizeof *profile);
 }
 
-int sim_profile_parse(const char *name, const unsigned char *text, size_t length,
-                      sim_profile *out, char *error, size_t error_size) {
-    memset(out, 0, sizeof *out);
-    parser p;
-    memset(&p, 0, sizeof p);
-    p.file = name ? name : "(text)";
-    p.error = error;
-    p.error_size = error_size;
-    p.profile = out;
-    if (error_size) error[0] = 0;
-    if (length > SIM_MAX_PROFILE_BYTES) {
-        fail(&p, "larger than %u bytes", SIM_MAX_PROFILE_BYTES);
-        return 1;
-    }
-    size_t start = 0;
-    while (start < length && !p.failed) {
-        size_t end = start;
-        while (end < length && text[end] != '\n') ++end;
-        ++p.line;
-        free(p.scratch);
-        p.scratch = (unsigned char *)malloc(end - start + 1);
-        if (!p.scratch) {
-            fail(&p, "out of memory");
-            break;
-        }
-        if (split_line(&p, text + start, end - start) && p.field_count)
-            parse_directive(&p);
-        start = end + 1;
-    }
-    free(p.scratch);
-    if (p.failed) {
-        sim_profile_free(out);
-        return 1;
-    }
-    return 0;
+int sim_profile_parse(const char *name, const unsigned char *text, size_t length, sim_profile *out,
+                      char *error, size_t error_size)
+{
+	memset(out, 0, sizeof *out);
+	parser p;
+	memset(&p, 0, sizeof p);
+	p.file = name ? name : "(text)";
+	p.error = error;
+	p.error_size = error_size;
+	p.profile = out;
+	if (error_size)
+		error[0] = 0;
+	if (length > SIM_MAX_PROFILE_BYTES) {
+		fail(&p, "larger than %u bytes", SIM_MAX_PROFILE_BYTES);
+		return 1;
+	}
+	size_t start = 0;
+	while (start < length && !p.failed) {
+		size_t end = start;
+		while (end < length && text[end] != '\n')
+			++end;
+		++p.line;
+		free(p.scratch);
+		p.scratch = (unsigned char *)malloc(end - start + 1);
+		if (!p.scratch) {
+			fail(&p, "out of memory");
+			break;
+		}
+		if (split_line(&p, text + start, end - start) && p.field_count)
+			parse_directive(&p);
+		start = end + 1;
+	}
+	free(p.scratch);
+	if (p.failed) {
+		sim_profile_free(out);
+		return 1;
+	}
+	return 0;
 }

@@ -23,30 +23,30 @@ enum sim_mode { SIM_MODE_OK, SIM_MODE_FAIL, SIM_MODE_SHORT, SIM_MODE_RESULT };
 
 // Bytes kept in sim_profile::pool.
 struct sim_text {
-    size_t offset;
-    size_t length;
-    int given;
+	size_t offset;
+	size_t length;
+	int given;
 };
 
 struct sim_hid_service {
-    sim_text name;  // given unless product is none or number
-    int product;    // sim_product
-    int has_temperature;
-    double temperature;
-    uint32_t page;
-    uint32_t usage;
+	sim_text name; // given unless product is none or number
+	int product;   // sim_product
+	int has_temperature;
+	double temperature;
+	uint32_t page;
+	uint32_t usage;
 };
 
 struct sim_smc_key {
-    unsigned char code[4];  // in reading order, "Tg0U"
-    unsigned char type[4];
-    unsigned char bytes[32];
-    unsigned byte_count;
-    unsigned size;
-    int info_mode;
-    unsigned info_result;
-    int read_mode;
-    unsigned read_result;
+	unsigned char code[4]; // in reading order, "Tg0U"
+	unsigned char type[4];
+	unsigned char bytes[32];
+	unsigned byte_count;
+	unsigned size;
+	int info_mode;
+	unsigned info_result;
+	int read_mode;
+	unsigned read_result;
 };
 
 // One fault line: calls of `function` (any fallible call when null) whose
@@ -54,38 +54,38 @@ struct sim_smc_key {
 // 0, else only the occurrence-th such call of the run, or that one and every
 // later one when `onward`.
 struct sim_fault_rule {
-    const char *function;
-    sim_text argument;
-    uint64_t occurrence;
-    int onward;
+	const char *function;
+	sim_text argument;
+	uint64_t occurrence;
+	int onward;
 };
 
 #define SIM_MAX_SERVICES 100000
 #define SIM_MAX_FAULT_RULES 256
-#define SIM_MAX_PROFILE_BYTES 16777216u  // 16 MiB
+#define SIM_MAX_PROFILE_BYTES 16777216u // 16 MiB
 
 struct sim_profile {
-    unsigned char *pool;  // bytes of every sim_text
-    size_t pool_length;
-    size_t pool_capacity;
-    sim_hid_service *services;
-    size_t service_count;
-    size_t service_capacity;
-    sim_smc_key *keys;  // in profile order
-    size_t key_count;
-    size_t key_capacity;
-    int smc_service;  // sim_smc_service
-    sim_text mac_model;
-    sim_text mac_version;
-    sim_text mac_build;
-    sim_fault_rule fault_rules[SIM_MAX_FAULT_RULES];
-    size_t fault_rule_count;
+	unsigned char *pool; // bytes of every sim_text
+	size_t pool_length;
+	size_t pool_capacity;
+	sim_hid_service *services;
+	size_t service_count;
+	size_t service_capacity;
+	sim_smc_key *keys; // in profile order
+	size_t key_count;
+	size_t key_capacity;
+	int smc_service; // sim_smc_service
+	sim_text mac_model;
+	sim_text mac_version;
+	sim_text mac_build;
+	sim_fault_rule fault_rules[SIM_MAX_FAULT_RULES];
+	size_t fault_rule_count;
 };
 
 // Parses `text`; on error writes "profile NAME:LINE: what" into `error` and
 // returns nonzero, leaving `out` empty.
-int sim_profile_parse(const char *name, const unsigned char *text, size_t length,
-                      sim_profile *out, char *error, size_t error_size);
+int sim_profile_parse(const char *name, const unsigned char *text, size_t length, sim_profile *out,
+                      char *error, size_t error_size);
 void sim_profile_free(sim_profile *profile);
 
 extern sim_profile sim_machine;
@@ -93,39 +93,39 @@ extern sim_profile sim_machine;
 // ---- objects and ledger ----------------------------------------------------
 
 enum sim_kind {
-    SIM_STRING = 1,
-    SIM_NUMBER,
-    SIM_DICTIONARY,
-    SIM_ARRAY,
-    SIM_HID_CLIENT,
-    SIM_HID_SERVICE,
-    SIM_HID_EVENT
+	SIM_STRING = 1,
+	SIM_NUMBER,
+	SIM_DICTIONARY,
+	SIM_ARRAY,
+	SIM_HID_CLIENT,
+	SIM_HID_SERVICE,
+	SIM_HID_EVENT
 };
 
 struct sim_object {
-    int kind;
-    int is_constant;
-    long refs;  // 0 once freed; the slot stays as a tombstone until reset
-    unsigned id;
-    // string
-    const unsigned char *bytes;
-    size_t length;
-    // number
-    int64_t number;
-    // dictionary (entries) and array (items)
-    const void **keys;
-    const void **items;
-    size_t count;
-    int retains_keys;
-    int retains_values;
-    char *matching_class;  // dictionary made by IOServiceMatching
-    // HID client
-    int matching_set;
-    int match_page_any, match_usage_any;
-    int64_t match_page, match_usage;
-    // HID service and event
-    size_t service_index;
-    double temperature;
+	int kind;
+	int is_constant;
+	long refs; // 0 once freed; the slot stays as a tombstone until reset
+	unsigned id;
+	// string
+	const unsigned char *bytes;
+	size_t length;
+	// number
+	int64_t number;
+	// dictionary (entries) and array (items)
+	const void **keys;
+	const void **items;
+	size_t count;
+	int retains_keys;
+	int retains_values;
+	char *matching_class; // dictionary made by IOServiceMatching
+	// HID client
+	int matching_set;
+	int match_page_any, match_usage_any;
+	int64_t match_page, match_usage;
+	// HID service and event
+	size_t service_index;
+	double temperature;
 };
 
 #define SIM_MAX_OBJECTS (1u << 20)
@@ -146,7 +146,7 @@ int sim_string_equals(const sim_object *string, const char *text);
 // IOKit service objects and connections.
 enum sim_io_kind { SIM_IO_SERVICE = 1, SIM_IO_CONNECTION };
 void sim_io_reset(void);
-unsigned sim_io_new(int kind);  // 0 when the table is full
+unsigned sim_io_new(int kind); // 0 when the table is full
 // 1 when `value` names an open object of `kind`; else records a fault.
 int sim_io_get(unsigned value, int kind, const char *role);
 void sim_io_close(unsigned value);
@@ -156,7 +156,6 @@ void sim_trace_io(unsigned value);
 // Libraries loaded through the simulated loader.
 void sim_libraries_reset(void);
 long sim_libraries_live(void);
-
 
 // ---- one simulated call ----------------------------------------------------
 // Every platform call starts with sim_call_begin and ends with sim_call_end
@@ -174,7 +173,7 @@ sim_object *sim_call_begin_on(const char *function, const void *handle, int want
 // it fail (`argument` is what a rule with an argument compares, else null).
 // When it fails the line is ended as " -> RESULT fault".
 int sim_call_fails(const char *argument, const char *result_format, ...)
-    __attribute__((format(printf, 2, 3)));
+	__attribute__((format(printf, 2, 3)));
 void sim_call_end(void);
 // Ends the line as " -> OBJECT".
 void sim_call_end_object(const void *handle);
@@ -186,7 +185,7 @@ uint64_t sim_fallible_calls(void);
 void sim_trace_reset(void);
 // From now on keep the trace text in memory for sim_trace_text (in-process use).
 void sim_trace_keep_text(void);
-void sim_trace_open_file(const char *path);  // exits with status 2 on failure
+void sim_trace_open_file(const char *path); // exits with status 2 on failure
 void sim_trace_begin(const char *function);
 // Whether the line begun last is kept anywhere; describing it is wasted work if not.
 int sim_trace_line_wanted(void);

@@ -19,70 +19,84 @@ namespace {
 
 int started;
 
-void write_error(const char *text) {
-    size_t n = strlen(text);
-    while (n) {
-        ssize_t written = write(2, text, n);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        text += written;
-        n -= (size_t)written;
-    }
+void write_error(const char *text)
+{
+	size_t n = strlen(text);
+	while (n) {
+		ssize_t written = write(2, text, n);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0)
+			return;
+		text += written;
+		n -= (size_t)written;
+	}
 }
 
-void reset_run(void) {
-    sim_objects_reset();
-    sim_io_reset();
-    sim_libraries_reset();
-    sim_calls_reset();
-    sim_trace_reset();
+void reset_run(void)
+{
+	sim_objects_reset();
+	sim_io_reset();
+	sim_libraries_reset();
+	sim_calls_reset();
+	sim_trace_reset();
 }
 
 // Reads the whole file into a malloc'd buffer, or exits with a setup error.
-unsigned char *read_profile_file(const char *path, size_t *length) {
-    char message[600];
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    unsigned char *text = NULL;
-    size_t used = 0, capacity = 0;
-    if (fd < 0) goto unreadable;
-    for (;;) {
-        if (used == capacity) {
-            capacity = capacity ? capacity * 2 : 4096;
-            if (capacity > 2 * (size_t)SIM_MAX_PROFILE_BYTES) {
-                snprintf(message, sizeof message, "profile %s: larger than %u bytes\n", path,
-                         SIM_MAX_PROFILE_BYTES);
-                write_error(message);
-                _exit(2);
-            }
-            unsigned char *bigger = (unsigned char *)realloc(text, capacity);
-            if (!bigger) goto unreadable;
-            text = bigger;
-        }
-        ssize_t n = read(fd, text + used, capacity - used);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) goto unreadable;
-        if (n == 0) break;
-        used += (size_t)n;
-    }
-    close(fd);
-    *length = used;
-    return text;
+unsigned char *read_profile_file(const char *path, size_t *length)
+{
+	char message[600];
+	int fd = open(path, O_RDONLY | O_CLOEXEC);
+	unsigned char *text = NULL;
+	size_t used = 0, capacity = 0;
+	if (fd < 0)
+		goto unreadable;
+	for (;;) {
+		if (used == capacity) {
+			capacity = capacity ? capacity * 2 : 4096;
+			if (capacity > 2 * (size_t)SIM_MAX_PROFILE_BYTES) {
+				snprintf(message, sizeof message,
+				         "profile %s: larger than %u bytes\n", path,
+				         SIM_MAX_PROFILE_BYTES);
+				write_error(message);
+				_exit(2);
+			}
+			unsigned char *bigger = (unsigned char *)realloc(text, capacity);
+			if (!bigger)
+				goto unreadable;
+			text = bigger;
+		}
+		ssize_t n = read(fd, text + used, capacity - used);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n < 0)
+			goto unreadable;
+		if (n == 0)
+			break;
+		used += (size_t)n;
+	}
+	close(fd);
+	*length = used;
+	return text;
 unreadable:
-    snprintf(message, sizeof message, "profile %s: cannot be read: %s\n", path, strerror(errno));
-    write_error(message);
-    _exit(2);
+	snprintf(message, sizeof message, "profile %s: cannot be read: %s\n", path,
+	         strerror(errno));
+	write_error(message);
+	_exit(2);
 }
 
-void finish_run(void) {
-    if (!started) return;
-    char line[64];
-    snprintf(line, sizeof line, "fallible %llu", (unsigned long long)sim_fallible_calls());
-    sim_trace_raw_line(line);
-    snprintf(line, sizeof line, "live %ld", sim_live_count());
-    sim_trace_raw_line(line);
+void finish_run(void)
+{
+	if (!started)
+		return;
+	char line[64];
+	snprintf(line, sizeof line, "fallible %llu", (unsigned long long)sim_fallible_calls());
+	sim_trace_raw_line(line);
+	snprintf(line, sizeof line, "live %ld", sim_live_count());
+	sim_trace_raw_line(line);
 }
 
-}  // namespace
+} // namespace
 
 static int load_profile(const char *name, const char *text, size_t length, char *error,
                         size_t error_size);
@@ -90,81 +104,102 @@ static void load_default_profile(void);
 
 // Runs before the program's main: the program sees the profile's machine
 // from its first call, and a bad profile stops it before it prints.
-void sim_ensure_started(void) {
-    if (started) return;
-    started = 1;
-    const char *trace_path = getenv("THERMAL_SIM_TRACE");
-    if (trace_path && *trace_path) sim_trace_open_file(trace_path);
-    const char *profile_path = getenv("THERMAL_SIM_PROFILE");
-    if (!profile_path || !*profile_path) {
-        load_default_profile();
-        return;
-    }
-    size_t length = 0;
-    unsigned char *text = read_profile_file(profile_path, &length);
-    char error[512];
-    int status = load_profile(profile_path, (const char *)text, length, error, sizeof error);
-    free(text);
-    if (status != 0) {
-        write_error(error);
-        write_error("\n");
-        _exit(2);
-    }
+void sim_ensure_started(void)
+{
+	if (started)
+		return;
+	started = 1;
+	const char *trace_path = getenv("THERMAL_SIM_TRACE");
+	if (trace_path && *trace_path)
+		sim_trace_open_file(trace_path);
+	const char *profile_path = getenv("THERMAL_SIM_PROFILE");
+	if (!profile_path || !*profile_path) {
+		load_default_profile();
+		return;
+	}
+	size_t length = 0;
+	unsigned char *text = read_profile_file(profile_path, &length);
+	char error[512];
+	int status = load_profile(profile_path, (const char *)text, length, error, sizeof error);
+	free(text);
+	if (status != 0) {
+		write_error(error);
+		write_error("\n");
+		_exit(2);
+	}
 }
 
-__attribute__((constructor)) static void start_simulator(void) { sim_ensure_started(); }
-__attribute__((destructor)) static void end_simulator(void) { finish_run(); }
+__attribute__((constructor)) static void start_simulator(void)
+{
+	sim_ensure_started();
+}
+__attribute__((destructor)) static void end_simulator(void)
+{
+	finish_run();
+}
 
 // A program run keeps no trace text in memory: nothing in it would read it.
 // The in-process API is how tests and fuzzers read it, so loading a machine
 // through it keeps the text from then on.
 SIM_EXPORT int sim_load_profile(const char *name, const char *text, size_t length, char *error,
-                             size_t error_size) {
-    sim_trace_keep_text();
-    return load_profile(name, text, length, error, error_size);
+                                size_t error_size)
+{
+	sim_trace_keep_text();
+	return load_profile(name, text, length, error, error_size);
 }
 
-SIM_EXPORT void sim_load_default_profile(void) {
-    sim_trace_keep_text();
-    load_default_profile();
+SIM_EXPORT void sim_load_default_profile(void)
+{
+	sim_trace_keep_text();
+	load_default_profile();
 }
 
 static int load_profile(const char *name, const char *text, size_t length, char *error,
-                        size_t error_size) {
-    started = 1;
-    reset_run();
-    sim_profile_free(&sim_machine);
-    char scratch[1];
-    if (!error || !error_size) {
-        error = scratch;
-        error_size = sizeof scratch;
-    }
-    if (!text && length) length = 0;
-    int status = sim_profile_parse(name, (const unsigned char *)(text ? text : ""), length,
-                                   &sim_machine, error, error_size);
-    if (status != 0) {
-        // A rejected profile leaves an empty machine: no services, no SMC.
-        sim_profile_free(&sim_machine);
-        sim_machine.smc_service = SIM_SMC_ABSENT;
-        return 2;
-    }
-    return 0;
+                        size_t error_size)
+{
+	started = 1;
+	reset_run();
+	sim_profile_free(&sim_machine);
+	char scratch[1];
+	if (!error || !error_size) {
+		error = scratch;
+		error_size = sizeof scratch;
+	}
+	if (!text && length)
+		length = 0;
+	int status = sim_profile_parse(name, (const unsigned char *)(text ? text : ""), length,
+	                               &sim_machine, error, error_size);
+	if (status != 0) {
+		// A rejected profile leaves an empty machine: no services, no SMC.
+		sim_profile_free(&sim_machine);
+		sim_machine.smc_service = SIM_SMC_ABSENT;
+		return 2;
+	}
+	return 0;
 }
 
-static void load_default_profile(void) {
-    char error[512];
-    if (load_profile("(built-in default)", sim_default_profile_bytes,
-                         sim_default_profile_size, error, sizeof error) != 0) {
-        write_error(error);
-        write_error("\n");
-        _exit(2);
-    }
+static void load_default_profile(void)
+{
+	char error[512];
+	if (load_profile("(built-in default)", sim_default_profile_bytes, sim_default_profile_size,
+	                 error, sizeof error) != 0) {
+		write_error(error);
+		write_error("\n");
+		_exit(2);
+	}
 }
 
-SIM_EXPORT const char *sim_default_profile_text(void) { return sim_default_profile_bytes; }
-
-SIM_EXPORT long sim_live_count(void) {
-    return sim_objects_live() + sim_io_live() + sim_libraries_live();
+SIM_EXPORT const char *sim_default_profile_text(void)
+{
+	return sim_default_profile_bytes;
 }
 
-SIM_EXPORT unsigned long long sim_fallible_count(void) { return sim_fallible_calls(); }
+SIM_EXPORT long sim_live_count(void)
+{
+	return sim_objects_live() + sim_io_live() + sim_libraries_live();
+}
+
+SIM_EXPORT unsigned long long sim_fallible_count(void)
+{
+	return sim_fallible_calls();
+}

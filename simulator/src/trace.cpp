@@ -16,226 +16,275 @@ namespace {
 const size_t MAX_TRACE_BYTES = (size_t)16 * 1024 * 1024;
 
 struct buffer {
-    char *text;
-    size_t length;
-    size_t capacity;
+	char *text;
+	size_t length;
+	size_t capacity;
 };
 
-buffer trace_text;  // whole trace since the last reset
-buffer line;        // line being built
+buffer trace_text; // whole trace since the last reset
+buffer line;       // line being built
 buffer pending_fault;
 int trace_file = -1;
-int keep_text;    // someone in the process reads the text: sim_trace_text
-int line_wanted;  // the line being built goes to the text or the file
+int keep_text;   // someone in the process reads the text: sim_trace_text
+int line_wanted; // the line being built goes to the text or the file
 int trace_truncated;
 long fault_count;
 
-void append(buffer *b, const char *text, size_t n) {
-    if (b->length + n + 1 > b->capacity) {
-        size_t wanted = b->capacity ? b->capacity : 256;
-        while (wanted < b->length + n + 1) wanted *= 2;
-        char *bigger = (char *)realloc(b->text, wanted);
-        if (!bigger) return;  // out of memory: the text is cut short
-        b->text = bigger;
-        b->capacity = wanted;
-    }
-    memcpy(b->text + b->length, text, n);
-    b->length += n;
-    b->text[b->length] = 0;
+void append(buffer *b, const char *text, size_t n)
+{
+	if (b->length + n + 1 > b->capacity) {
+		size_t wanted = b->capacity ? b->capacity : 256;
+		while (wanted < b->length + n + 1)
+			wanted *= 2;
+		char *bigger = (char *)realloc(b->text, wanted);
+		if (!bigger)
+			return; // out of memory: the text is cut short
+		b->text = bigger;
+		b->capacity = wanted;
+	}
+	memcpy(b->text + b->length, text, n);
+	b->length += n;
+	b->text[b->length] = 0;
 }
 
-void append_v(buffer *b, const char *format, va_list args) {
-    char small[256];
-    va_list copy;
-    va_copy(copy, args);
-    int n = vsnprintf(small, sizeof small, format, args);
-    if (n < 0) {
-        va_end(copy);
-        return;
-    }
-    if ((size_t)n < sizeof small) {
-        append(b, small, (size_t)n);
-    } else {
-        char *big = (char *)malloc((size_t)n + 1);
-        if (big) {
-            vsnprintf(big, (size_t)n + 1, format, copy);
-            append(b, big, (size_t)n);
-            free(big);
-        }
-    }
-    va_end(copy);
+void append_v(buffer *b, const char *format, va_list args)
+{
+	char small[256];
+	va_list copy;
+	va_copy(copy, args);
+	int n = vsnprintf(small, sizeof small, format, args);
+	if (n < 0) {
+		va_end(copy);
+		return;
+	}
+	if ((size_t)n < sizeof small) {
+		append(b, small, (size_t)n);
+	} else {
+		char *big = (char *)malloc((size_t)n + 1);
+		if (big) {
+			vsnprintf(big, (size_t)n + 1, format, copy);
+			append(b, big, (size_t)n);
+			free(big);
+		}
+	}
+	va_end(copy);
 }
 
-void write_all(int fd, const char *text, size_t n) {
-    while (n) {
-        ssize_t written = write(fd, text, n);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        text += written;
-        n -= (size_t)written;
-    }
+void write_all(int fd, const char *text, size_t n)
+{
+	while (n) {
+		ssize_t written = write(fd, text, n);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0)
+			return;
+		text += written;
+		n -= (size_t)written;
+	}
 }
 
-void emit(const char *text, size_t n) {
-    if (!keep_text) {
-        // nothing to keep
-    } else if (trace_text.length + n <= MAX_TRACE_BYTES) {
-        append(&trace_text, text, n);
-    } else if (!trace_truncated) {
-        trace_truncated = 1;
-        static const char note[] = "trace-truncated\n";
-        append(&trace_text, note, sizeof note - 1);
-    }
-    if (trace_file >= 0) write_all(trace_file, text, n);
+void emit(const char *text, size_t n)
+{
+	if (!keep_text) {
+		// nothing to keep
+	} else if (trace_text.length + n <= MAX_TRACE_BYTES) {
+		append(&trace_text, text, n);
+	} else if (!trace_truncated) {
+		trace_truncated = 1;
+		static const char note[] = "trace-truncated\n";
+		append(&trace_text, note, sizeof note - 1);
+	}
+	if (trace_file >= 0)
+		write_all(trace_file, text, n);
 }
 
 // The fewest significant digits that read back to the same bits, written
 // out in full from 1e-4 up to 1e16 (70, not 7e+01) and with an exponent
 // beyond (1e+16, 5e-324), as Python's repr does.
-uint64_t bits_of(double value) {
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    return bits;
+uint64_t bits_of(double value)
+{
+	uint64_t bits;
+	memcpy(&bits, &value, sizeof bits);
+	return bits;
 }
 
-void format_double(double value, char *text, size_t size) {
-    if (isnan(value)) {
-        snprintf(text, size, "nan");
-        return;
-    }
-    if (isinf(value)) {
-        snprintf(text, size, value < 0 ? "-inf" : "inf");
-        return;
-    }
-    int digits = 1;
-    for (; digits < 17; ++digits) {
-        snprintf(text, size, "%.*e", digits - 1, value);
-        if (bits_of(strtod(text, NULL)) == bits_of(value)) break;
-    }
-    snprintf(text, size, "%.*e", digits - 1, value);
-    int exponent = (int)strtol(strchr(text, 'e') + 1, NULL, 10);
-    if (exponent < -4 || exponent >= 16) return;
-    // In full: as many digits as the integer part needs, if more than the
-    // fewest (each is exact there), and %g drops a point with nothing after it.
-    snprintf(text, size, "%.*g", exponent >= digits ? exponent + 1 : digits, value);
+void format_double(double value, char *text, size_t size)
+{
+	if (isnan(value)) {
+		snprintf(text, size, "nan");
+		return;
+	}
+	if (isinf(value)) {
+		snprintf(text, size, value < 0 ? "-inf" : "inf");
+		return;
+	}
+	int digits = 1;
+	for (; digits < 17; ++digits) {
+		snprintf(text, size, "%.*e", digits - 1, value);
+		if (bits_of(strtod(text, NULL)) == bits_of(value))
+			break;
+	}
+	snprintf(text, size, "%.*e", digits - 1, value);
+	int exponent = (int)strtol(strchr(text, 'e') + 1, NULL, 10);
+	if (exponent < -4 || exponent >= 16)
+		return;
+	// In full: as many digits as the integer part needs, if more than the
+	// fewest (each is exact there), and %g drops a point with nothing after it.
+	snprintf(text, size, "%.*g", exponent >= digits ? exponent + 1 : digits, value);
 }
 
-}  // namespace
+} // namespace
 
-void sim_trace_reset(void) {
-    free(trace_text.text);
-    memset(&trace_text, 0, sizeof trace_text);
-    line.length = 0;
-    pending_fault.length = 0;
-    trace_truncated = 0;
-    fault_count = 0;
-    if (trace_file >= 0) {
-        if (ftruncate(trace_file, 0) != 0) { /* the file keeps its old text */ }
-        lseek(trace_file, 0, SEEK_SET);
-    }
+void sim_trace_reset(void)
+{
+	free(trace_text.text);
+	memset(&trace_text, 0, sizeof trace_text);
+	line.length = 0;
+	pending_fault.length = 0;
+	trace_truncated = 0;
+	fault_count = 0;
+	if (trace_file >= 0) {
+		if (ftruncate(trace_file, 0) != 0) { /* the file keeps its old text */
+		}
+		lseek(trace_file, 0, SEEK_SET);
+	}
 }
 
-void sim_trace_open_file(const char *path) {
-    trace_file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (trace_file < 0) {
-        char message[512];
-        int n = snprintf(message, sizeof message, "trace %s: cannot be written: %s\n", path,
-                         strerror(errno));
-        if (n > 0) write_all(2, message, (size_t)n < sizeof message ? (size_t)n : sizeof message - 1);
-        _exit(2);
-    }
+void sim_trace_open_file(const char *path)
+{
+	trace_file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+	if (trace_file < 0) {
+		char message[512];
+		int n = snprintf(message, sizeof message, "trace %s: cannot be written: %s\n", path,
+		                 strerror(errno));
+		if (n > 0)
+			write_all(2, message,
+			          (size_t)n < sizeof message ? (size_t)n : sizeof message - 1);
+		_exit(2);
+	}
 }
 
-void sim_trace_keep_text(void) { keep_text = 1; }
+void sim_trace_keep_text(void)
+{
+	keep_text = 1;
+}
 
-int sim_trace_line_wanted(void) { return line_wanted; }
+int sim_trace_line_wanted(void)
+{
+	return line_wanted;
+}
 
 // A line nobody will see is not formatted: the trace is the simulator's
 // most expensive part, and a program run without a trace file reads none.
-void sim_trace_begin(const char *function) {
-    line.length = 0;
-    pending_fault.length = 0;
-    line_wanted = keep_text || trace_file >= 0;
-    if (!line_wanted) return;
-    append(&line, function, strlen(function));
+void sim_trace_begin(const char *function)
+{
+	line.length = 0;
+	pending_fault.length = 0;
+	line_wanted = keep_text || trace_file >= 0;
+	if (!line_wanted)
+		return;
+	append(&line, function, strlen(function));
 }
 
-void sim_trace_add(const char *format, ...) {
-    if (!line_wanted) return;
-    va_list args;
-    va_start(args, format);
-    append_v(&line, format, args);
-    va_end(args);
+void sim_trace_add(const char *format, ...)
+{
+	if (!line_wanted)
+		return;
+	va_list args;
+	va_start(args, format);
+	append_v(&line, format, args);
+	va_end(args);
 }
 
 // Same escapes as the profile: \\ \" and \xHH for anything not printable.
-void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t length) {
-    if (!line_wanted) return;
-    append(&line, prefix, strlen(prefix));
-    append(&line, "\"", 1);
-    for (size_t i = 0; i < length; ++i) {
-        unsigned char c = bytes[i];
-        if (c == '\\' || c == '"') {
-            char escaped[2] = {'\\', (char)c};
-            append(&line, escaped, 2);
-        } else if (c >= 0x20 && c < 0x7f) {
-            char plain = (char)c;
-            append(&line, &plain, 1);
-        } else {
-            sim_trace_add("\\x%02x", c);
-        }
-    }
-    append(&line, "\"", 1);
+void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t length)
+{
+	if (!line_wanted)
+		return;
+	append(&line, prefix, strlen(prefix));
+	append(&line, "\"", 1);
+	for (size_t i = 0; i < length; ++i) {
+		unsigned char c = bytes[i];
+		if (c == '\\' || c == '"') {
+			char escaped[2] = {'\\', (char)c};
+			append(&line, escaped, 2);
+		} else if (c >= 0x20 && c < 0x7f) {
+			char plain = (char)c;
+			append(&line, &plain, 1);
+		} else {
+			sim_trace_add("\\x%02x", c);
+		}
+	}
+	append(&line, "\"", 1);
 }
 
-void sim_trace_double(double value) {
-    if (!line_wanted) return;
-    char text[40];
-    format_double(value, text, sizeof text);
-    sim_trace_add(" %s", text);
+void sim_trace_double(double value)
+{
+	if (!line_wanted)
+		return;
+	char text[40];
+	format_double(value, text, sizeof text);
+	sim_trace_add(" %s", text);
 }
 
-void sim_trace_string(const char *text) {
-    if (text)
-        sim_trace_quoted(" ", (const unsigned char *)text, strlen(text));
-    else
-        sim_trace_add(" NULL");
+void sim_trace_string(const char *text)
+{
+	if (text)
+		sim_trace_quoted(" ", (const unsigned char *)text, strlen(text));
+	else
+		sim_trace_add(" NULL");
 }
 
-void sim_trace_code(int code) {
-    if (!line_wanted) return;
-    if (code == 0)
-        sim_trace_add(" 0");
-    else
-        sim_trace_add(" 0x%08x", (unsigned)code);
+void sim_trace_code(int code)
+{
+	if (!line_wanted)
+		return;
+	if (code == 0)
+		sim_trace_add(" 0");
+	else
+		sim_trace_add(" 0x%08x", (unsigned)code);
 }
 
-void sim_trace_fault(const char *format, ...) {
-    ++fault_count;
-    if (!line_wanted) return;
-    append(&pending_fault, pending_fault.length ? "; " : " FAULT ",
-           pending_fault.length ? 2 : 7);
-    va_list args;
-    va_start(args, format);
-    append_v(&pending_fault, format, args);
-    va_end(args);
+void sim_trace_fault(const char *format, ...)
+{
+	++fault_count;
+	if (!line_wanted)
+		return;
+	append(&pending_fault, pending_fault.length ? "; " : " FAULT ",
+	       pending_fault.length ? 2 : 7);
+	va_list args;
+	va_start(args, format);
+	append_v(&pending_fault, format, args);
+	va_end(args);
 }
 
-void sim_trace_end(void) {
-    if (!line_wanted) return;
-    if (pending_fault.length) append(&line, pending_fault.text, pending_fault.length);
-    append(&line, "\n", 1);
-    emit(line.text, line.length);
-    line.length = 0;
-    pending_fault.length = 0;
+void sim_trace_end(void)
+{
+	if (!line_wanted)
+		return;
+	if (pending_fault.length)
+		append(&line, pending_fault.text, pending_fault.length);
+	append(&line, "\n", 1);
+	emit(line.text, line.length);
+	line.length = 0;
+	pending_fault.length = 0;
 }
 
-void sim_trace_raw_line(const char *text) {
-    emit(text, strlen(text));
-    emit("\n", 1);
+void sim_trace_raw_line(const char *text)
+{
+	emit(text, strlen(text));
+	emit("\n", 1);
 }
 
-
-SIM_EXPORT const char *sim_trace_text(void) { return trace_text.text ? trace_text.text : ""; }
-SIM_EXPORT size_t sim_trace_length(void) { return trace_text.length; }
-SIM_EXPORT long sim_fault_count(void) { return fault_count; }
+SIM_EXPORT const char *sim_trace_text(void)
+{
+	return trace_text.text ? trace_text.text : "";
+}
+SIM_EXPORT size_t sim_trace_length(void)
+{
+	return trace_text.length;
+}
+SIM_EXPORT long sim_fault_count(void)
+{
+	return fault_count;
+}

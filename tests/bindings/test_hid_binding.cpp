@@ -48,7 +48,7 @@ struct name_case {
 TEST_F(HidBinding, NameFillsTheWholeBufferWithTheNameAndZeros)
 {
 	const std::string long_name = "GPU die " + std::string(292, 'y'); /* 300 bytes */
-	const std::string just_fits = "GPU die " + std::string(247, 'z');  /* 255 bytes */
+	const std::string just_fits = "GPU die " + std::string(247, 'z'); /* 255 bytes */
 	const name_case cases[] = {
 		{"\"GPU die\"", true, "GPU die"},
 		{"\"\"", true, ""},
@@ -67,7 +67,8 @@ TEST_F(HidBinding, NameFillsTheWholeBufferWithTheNameAndZeros)
 		memset(name, 0x55, sizeof name);
 		EXPECT_EQ(hid_service_name(&source, 0, name), c.present);
 		if (c.present) {
-			std::string want = c.expected + std::string(NAME_BUF_SIZE - c.expected.size(), '\0');
+			std::string want =
+				c.expected + std::string(NAME_BUF_SIZE - c.expected.size(), '\0');
 			EXPECT_EQ(std::string(name, NAME_BUF_SIZE), want);
 		}
 		hid_close_source(&source);
@@ -87,7 +88,8 @@ TEST_F(HidBinding, FailedConversionLeavesTheEmptyName)
 	hid_close_source(&source);
 
 	/* The property copy comes next, then the conversion. */
-	ASSERT_NO_FATAL_FAILURE(load(machine + "fault call=" + std::to_string(open_calls + 2) + "\n"));
+	ASSERT_NO_FATAL_FAILURE(
+		load(machine + "fault call=" + std::to_string(open_calls + 2) + "\n"));
 	ASSERT_EQ(hid_open_source(&source), nullptr);
 	char name[NAME_BUF_SIZE];
 	memset(name, 0x55, sizeof name);
@@ -106,7 +108,8 @@ TEST_F(HidBinding, RunReleasesEverythingBeforePrinting)
 		const char *machine;
 		const char *last_call;
 	} cases[] = {
-		{"hid product=\"GPU die\" temp=50\nhid product=\"SOC\" temp=40\n", "dlclose lib1 -> 0"},
+		{"hid product=\"GPU die\" temp=50\nhid product=\"SOC\" temp=40\n",
+	         "dlclose lib1 -> 0"},
 		{"hid product=\"NAND\" temp=50\n", "dlclose lib1 -> 0"},
 		{"hid product=\"GPU die\" temp=50\nfault services\n", "dlclose lib1 -> 0"},
 		{"hid product=\"GPU die\" temp=50\nfault dictionary\n", "dlclose lib1 -> 0"},

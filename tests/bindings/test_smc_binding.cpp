@@ -43,11 +43,11 @@ TEST_F(SmcBinding, OpenTellsMissingFromRefusedAndHoldsOnlyAnOpenConnection)
 }
 
 struct read_case {
-	std::string key;        /* the rest of the Tg0U line of the profile */
+	std::string key; /* the rest of the Tg0U line of the profile */
 	bool present;
 	uint32_t size;
 	uint32_t type;
-	std::string bytes;      /* the first bytes of data_bytes; the rest are zero */
+	std::string bytes; /* the first bytes of data_bytes; the rest are zero */
 };
 
 /* The reading arrives full of junk: the size and type are those of the
@@ -62,7 +62,7 @@ TEST_F(SmcBinding, ReadKeyReturnsInfoSizeAndTypeWithAll32ReadBytes)
 		{"type=sp78 bytes=2d80", true, 2, 0x73703738, "\x2d\x80"},
 		{"type=sp78 bytes=2d80 size=4", true, 4, 0x73703738, "\x2d\x80"},
 		{"type=abcd bytes=0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20",
-		 true, 32, 0x61626364, counting},
+	         true, 32, 0x61626364, counting},
 		{"type=sp78 bytes=2d size=1", true, 1, 0x73703738, "\x2d"},
 		{"type=sp78 bytes=2d80 info=fail", false, 0, 0, ""},
 		{"type=sp78 bytes=2d80 info=short", false, 0, 0, ""},
@@ -85,8 +85,9 @@ TEST_F(SmcBinding, ReadKeyReturnsInfoSizeAndTypeWithAll32ReadBytes)
 			EXPECT_EQ(reading.data_size, c.size);
 			EXPECT_EQ(reading.data_type, c.type);
 			std::string want = c.bytes + std::string(32 - c.bytes.size(), '\0');
-			EXPECT_EQ(std::string(reinterpret_cast<const char *>(reading.data_bytes), 32),
-			          want);
+			EXPECT_EQ(
+				std::string(reinterpret_cast<const char *>(reading.data_bytes), 32),
+				want);
 		}
 		smc_close(connection);
 		EXPECT_EQ(sim_live_count(), 0);

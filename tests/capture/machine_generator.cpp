@@ -21,58 +21,113 @@ struct random_source {
 		z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
 		return z ^ (z >> 31);
 	}
-	size_t below(size_t n) { return static_cast<size_t>(next() % n); }
-	bool percent(unsigned p) { return below(100) < p; }
-	template <typename T, size_t N> const T &pick(const T (&items)[N]) { return items[below(N)]; }
+	size_t below(size_t n)
+	{
+		return static_cast<size_t>(next() % n);
+	}
+	bool percent(unsigned p)
+	{
+		return below(100) < p;
+	}
+	template <typename T, size_t N>
+	const T &pick(const T (&items)[N])
+	{
+		return items[below(N)];
+	}
 };
 
 const char *const NAMES[] = {
-	"GPU MTR Temp Sensor1", "GPU Hotspot", "gpu junction 2", "Graphics Processor proximity",
-	"GPU", "gPu HOT SPOT", "SOC MTR Temp Sensor0", "PMU tdie1", "pmu2 TDEV4", "NAND CH0 temp",
-	"Battery", "", "gas gauge", "PMU TP3w",
+	"GPU MTR Temp Sensor1",
+	"GPU Hotspot",
+	"gpu junction 2",
+	"Graphics Processor proximity",
+	"GPU",
+	"gPu HOT SPOT",
+	"SOC MTR Temp Sensor0",
+	"PMU tdie1",
+	"pmu2 TDEV4",
+	"NAND CH0 temp",
+	"Battery",
+	"",
+	"gas gauge",
+	"PMU TP3w",
 };
 
 /* Bytes that a name may hold and a profile must escape, or that a
  * careless reader would stop at. */
-const char ODD_BYTES[] = {'"', '\\', '#', '\0', '\x01', '\n', '\r', '\t', '\x7f',
-                          '\xff', '\xfe', '\xc3', ' ', '=', 'x'};
+const char ODD_BYTES[] = {'"',    '\\',   '#',    '\0',   '\x01', '\n', '\r', '\t',
+                          '\x7f', '\xff', '\xfe', '\xc3', ' ',    '=',  'x'};
 
 /* Lengths around the 255 bytes hidthermal reads, and below the 1023 the
  * capture keeps whole. */
 const size_t LONG_LENGTHS[] = {254, 255, 256, 257, 300, 511, 1000, 1023};
 
 const char *const TEMPERATURES[] = {
-	"0", "-0.0", "115", "115.00000000000001", "114.99999999999999", "-1e-300", "5e-324",
-	"1e308", "-1.7976931348623157e308", "nan", "inf", "-inf", "none", "48.25", "10",
-	"9.999999999999998", "0.1", "2.5e-5", "1E2", "007.50",
+	"0",
+	"-0.0",
+	"115",
+	"115.00000000000001",
+	"114.99999999999999",
+	"-1e-300",
+	"5e-324",
+	"1e308",
+	"-1.7976931348623157e308",
+	"nan",
+	"inf",
+	"-inf",
+	"none",
+	"48.25",
+	"10",
+	"9.999999999999998",
+	"0.1",
+	"2.5e-5",
+	"1E2",
+	"007.50",
 };
 
 const char *const FAULTS[] = {
-	"dlopen", "dlsym=IOHIDEventSystemClientCreate", "dlsym=IOHIDEventSystemClientSetMatching",
-	"dlsym=IOHIDEventSystemClientCopyServices", "dlsym=IOHIDServiceClientCopyProperty",
-	"dlsym=IOHIDServiceClientCopyEvent", "dlsym=IOHIDEventGetFloatValue", "dlsym=CFRelease",
-	"client", "number=1", "number=2", "dictionary", "services", "exchange=",
+	"dlopen",
+	"dlsym=IOHIDEventSystemClientCreate",
+	"dlsym=IOHIDEventSystemClientSetMatching",
+	"dlsym=IOHIDEventSystemClientCopyServices",
+	"dlsym=IOHIDServiceClientCopyProperty",
+	"dlsym=IOHIDServiceClientCopyEvent",
+	"dlsym=IOHIDEventGetFloatValue",
+	"dlsym=CFRelease",
+	"client",
+	"number=1",
+	"number=2",
+	"dictionary",
+	"services",
+	"exchange=",
 };
 
 /* The key count answering otherwise than with the number of keys. */
 const char *const KEY_COUNT_ANSWERS[] = {
-	"type=ui32 bytes=00000005 info=fail",     "type=ui32 bytes=00000005 info=short",
-	"type=ui32 bytes=00000005 info=result:1", "type=ui32 bytes=00000005 info=result:0x84",
-	"type=ui32 bytes=00000005 read=fail",     "type=ui32 bytes=00000005 read=short",
-	"type=ui32 bytes=00000005 read=result:0x85", "type=ui32 bytes=00000005 size=33",
-	"type=ui32 bytes=0005",                   "type=ui16 bytes=0005",
+	"type=ui32 bytes=00000005 info=fail",
+	"type=ui32 bytes=00000005 info=short",
+	"type=ui32 bytes=00000005 info=result:1",
+	"type=ui32 bytes=00000005 info=result:0x84",
+	"type=ui32 bytes=00000005 read=fail",
+	"type=ui32 bytes=00000005 read=short",
+	"type=ui32 bytes=00000005 read=result:0x85",
+	"type=ui32 bytes=00000005 size=33",
+	"type=ui32 bytes=0005",
+	"type=ui16 bytes=0005",
 	"type=ui32 bytes=\"\"",
 };
 
 /* Identity strings: plain, empty, odd bytes (never a zero byte), 255 bytes. */
 const char *const IDENTITIES[] = {
-	"Mac14,2", "Mac15,8", "26.0.1", "25A362", "", "a \"b\" \\c #d", "\x01\x7f\xff\xfe", "MacBookPro18,3",
+	"Mac14,2", "Mac15,8",        "26.0.1",           "25A362",
+	"",        "a \"b\" \\c #d", "\x01\x7f\xff\xfe", "MacBookPro18,3",
 };
 
-const char TYPES[][5] = {"flt ", "flt ", "flt ", "sp78", "sp78", "ui32", "ui8 ",
-                         "fl t", "SP78", "\x00\x00\x00\x00", "\xff\"#\\"};
-const char *const MODES[] = {"fail", "short", "result:0", "result:1", "result:0x84",
-                             "result:0x85", "result:255"};
+const char TYPES[][5] = {"flt ",     "flt ", "flt ", "sp78", "sp78",
+                         "ui32",     "ui8 ", "fl t", "SP78", "\x00\x00\x00\x00",
+                         "\xff\"#\\"};
+const char *const MODES[] = {"fail",        "short",       "result:0",  "result:1",
+                             "result:0x84", "result:0x85", "result:255"};
 const unsigned SIZES[] = {0, 1, 2, 3, 4, 5, 31, 32, 33, 200, 255};
 const float FLOATS[] = {45.5f, 10.0f, 9.99999f, 115.0f, 115.00001f, -0.0f, 0.0f, 1e-40f, 3e38f};
 const unsigned SP78[] = {0x0a00, 0x09ff, 0x7300, 0x7301, 0x7fff, 0x8000, 0x2d80, 0xffff};
@@ -108,7 +163,8 @@ std::string random_temperature(random_source &r)
 		return r.pick(TEMPERATURES);
 	char text[40];
 	if (r.percent(50)) {
-		snprintf(text, sizeof text, "%.3f", static_cast<double>(r.below(200000)) / 1000 - 50);
+		snprintf(text, sizeof text, "%.3f",
+		         static_cast<double>(r.below(200000)) / 1000 - 50);
 		return text;
 	}
 	/* Any finite double, written with more digits than it needs. */
@@ -261,7 +317,8 @@ std::string generate_machine(uint64_t seed)
 			faults.insert(r.pick(FAULTS));
 		for (const std::string &fault : faults)
 			profile += "fault " + fault +
-			           (fault == "exchange=" ? std::to_string(1 + r.below(60)) : "") + "\n";
+			           (fault == "exchange=" ? std::to_string(1 + r.below(60)) : "") +
+			           "\n";
 	}
 	return profile;
 }

@@ -52,7 +52,9 @@ profile_line read_line(const std::string &s)
 					if (s[i] != '\\') {
 						value += s[i];
 					} else if (s[i + 1] == 'x') {
-						value += static_cast<char>(hex_value(s[i + 2]) * 16 + hex_value(s[i + 3]));
+						value +=
+							static_cast<char>(hex_value(s[i + 2]) * 16 +
+						                          hex_value(s[i + 3]));
 						i += 3;
 					} else {
 						value += s[++i];

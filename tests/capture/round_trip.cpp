@@ -5,8 +5,8 @@
 
 #include "expected_lines.h"
 #include "gpu_keys.h"
-#include "profile_lines.h"
 #include "probe_run.h"
+#include "profile_lines.h"
 #include "run_checks.h"
 #include "trace.h"
 
@@ -61,7 +61,8 @@ void lines_told_by(const std::string &capture, std::string *hid, std::string *sm
 		size_t comment = line.rfind("  # ");
 		std::string said = comment == std::string::npos ? "" : line.substr(comment + 4);
 		if (starts(line, hid_failed.c_str())) {
-			hid_status = line.substr(hid_failed.size(), line.size() - hid_failed.size() - 1);
+			hid_status =
+				line.substr(hid_failed.size(), line.size() - hid_failed.size() - 1);
 		} else if (starts(line, "hid ")) {
 			size_t temp = line.rfind(" temp=", comment);
 			double t = strtod(line.c_str() + temp + 6, nullptr);
@@ -108,7 +109,8 @@ std::vector<std::string> unmarked(std::vector<std::string> trace)
 {
 	const std::string mark = " fault";
 	for (std::string &line : trace)
-		if (starts_with_word(line, "IOConnectCallStructMethod") && line.size() > mark.size() &&
+		if (starts_with_word(line, "IOConnectCallStructMethod") &&
+		    line.size() > mark.size() &&
 		    line.compare(line.size() - mark.size(), mark.size(), mark) == 0)
 			line.resize(line.size() - mark.size());
 	return trace;
@@ -152,15 +154,15 @@ std::vector<std::string> other_keys(const std::vector<profile_line> &profile)
 	}
 	std::vector<std::string> seen = listed_sensors(captured);
 	if (seen != sensors)
-		return ::testing::AssertionFailure() << "the capture lists other sensors, at "
-		                                     << first_difference(sensors, seen);
+		return ::testing::AssertionFailure()
+		       << "the capture lists other sensors, at " << first_difference(sensors, seen);
 	if (profile.find("fault exchange=") != std::string::npos)
 		return ::testing::AssertionSuccess();
 	std::vector<std::string> keys = other_keys(machine);
 	seen = other_keys(captured);
 	if (seen != keys)
-		return ::testing::AssertionFailure() << "the capture lists other keys, at "
-		                                     << first_difference(keys, seen);
+		return ::testing::AssertionFailure()
+		       << "the capture lists other keys, at " << first_difference(keys, seen);
 	return ::testing::AssertionSuccess();
 }
 
@@ -186,13 +188,15 @@ std::vector<std::string> other_keys(const std::vector<profile_line> &profile)
 		probe_run original = run_on(programs[p], profile);
 		probe_run replayed = run_on(programs[p], capture);
 		if (!(ok = clean_run(original)))
-			return ::testing::AssertionFailure() << name << " on the machine: " << ok.message();
+			return ::testing::AssertionFailure()
+			       << name << " on the machine: " << ok.message();
 		if (!(ok = clean_run(replayed)))
-			return ::testing::AssertionFailure() << name << " on the capture: " << ok.message();
+			return ::testing::AssertionFailure()
+			       << name << " on the capture: " << ok.message();
 		if (replayed.out != original.out)
-			return ::testing::AssertionFailure() << name << " prints " << original.out
-			                                     << "on the machine, but on its capture "
-			                                     << replayed.out;
+			return ::testing::AssertionFailure()
+			       << name << " prints " << original.out
+			       << "on the machine, but on its capture " << replayed.out;
 		/* In full, but for the mark of an injected exchange failure: the
 		 * simulator's failed and short replies are the same on the machine
 		 * and on its capture. */
@@ -203,8 +207,9 @@ std::vector<std::string> other_keys(const std::vector<profile_line> &profile)
 			       << name << " makes other platform calls on the capture, at "
 			       << first_difference(expected, seen);
 		if (original.out != told[p])
-			return ::testing::AssertionFailure() << "the capture's comments tell " << told[p]
-			                                     << "but " << name << " prints " << original.out;
+			return ::testing::AssertionFailure()
+			       << "the capture's comments tell " << told[p] << "but " << name
+			       << " prints " << original.out;
 	}
 
 	/* Only a failure injected into one exchange of the run is beyond a
@@ -212,13 +217,15 @@ std::vector<std::string> other_keys(const std::vector<profile_line> &profile)
 	bool unreproducible = capture->find("no profile reproduces") != std::string::npos;
 	bool injected = profile != nullptr && profile->find("fault exchange=") != std::string::npos;
 	if (unreproducible && !injected)
-		return ::testing::AssertionFailure() << "the capture says a profile cannot reproduce "
-		                                        "a machine that a profile describes";
+		return ::testing::AssertionFailure()
+		       << "the capture says a profile cannot reproduce "
+		          "a machine that a profile describes";
 	if (!fixed_point || unreproducible)
 		return ::testing::AssertionSuccess();
 	probe_run again = run_on(THERMALCAPTURE_PATH, capture);
 	if (!(ok = clean_run(again)))
-		return ::testing::AssertionFailure() << "thermalcapture on its capture: " << ok.message();
+		return ::testing::AssertionFailure()
+		       << "thermalcapture on its capture: " << ok.message();
 	if (again.out != *capture)
 		return ::testing::AssertionFailure()
 		       << "capturing the capture gives another profile, at "

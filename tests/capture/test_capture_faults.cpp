@@ -28,7 +28,6 @@ std::vector<std::string> fault_lines(const std::string &capture)
 	return lines;
 }
 
-
 TEST(CaptureFaults, NamedFaultBecomesItsOwnLine)
 {
 	const struct {
@@ -37,9 +36,10 @@ TEST(CaptureFaults, NamedFaultBecomesItsOwnLine)
 	} cases[] = {
 		{"fault dlopen\n", {"fault dlopen"}},
 		{"fault dlsym=IOHIDEventSystemClientCreate\n",
-		 {"fault dlsym=IOHIDEventSystemClientCreate"}},
+	         {"fault dlsym=IOHIDEventSystemClientCreate"}},
 		{"fault dlsym=IOHIDEventGetFloatValue\nfault dlsym=IOHIDServiceClientCopyProperty\n",
-		 {"fault dlsym=IOHIDServiceClientCopyProperty", "fault dlsym=IOHIDEventGetFloatValue"}},
+	         {"fault dlsym=IOHIDServiceClientCopyProperty",
+	          "fault dlsym=IOHIDEventGetFloatValue"}},
 		{"fault dlsym=CFRelease\n", {}},
 		{"fault client\n", {"fault client"}},
 		{"fault number=1\n", {"fault number=1"}},
@@ -52,15 +52,16 @@ TEST(CaptureFaults, NamedFaultBecomesItsOwnLine)
 		{"fault number=2\nfault dictionary\n", {"fault number=2"}},
 	};
 	const std::string machine = "hid product=\"GPU die\" temp=50\n"
-	                            "hid product=\"SOC MTR Temp Sensor0\" temp=40\n"
-	                            "smc key=Tg0U type=\"flt \" bytes=00004442\n";
+				    "hid product=\"SOC MTR Temp Sensor0\" temp=40\n"
+				    "smc key=Tg0U type=\"flt \" bytes=00004442\n";
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.profile_faults);
 		std::string profile = machine + c.profile_faults, capture;
 		EXPECT_TRUE(round_trip(&profile, &capture));
 		EXPECT_EQ(fault_lines(capture), c.written) << capture;
 		/* The SMC part does not depend on the HID event system. */
-		EXPECT_NE(capture.find("smc key=Tg0U type=\"flt \" bytes=00004442  # 49.0 C, accepted"),
+		EXPECT_NE(capture.find(
+				  "smc key=Tg0U type=\"flt \" bytes=00004442  # 49.0 C, accepted"),
 		          std::string::npos);
 	}
 }
@@ -79,22 +80,27 @@ TEST(CaptureFaults, ExchangeFaultBecomesTheReplyItGave)
 		int exchange;
 		const char *written;
 	} cases[] = {
-		{1, "smc key=Tg0U type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key information "
-		    "failed (0xe00002bc)"},
-		{2, "smc key=Tg0U type=\"flt \" bytes=\"\" size=4 read=fail  # read failed (0xe00002bc)"},
-		{47, "smc key=TG1P type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key information "
-		     "failed (0xe00002bc)"},
+		{1,
+	         "smc key=Tg0U type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key information "
+	         "failed (0xe00002bc)"},
+		{2,
+	         "smc key=Tg0U type=\"flt \" bytes=\"\" size=4 read=fail  # read failed (0xe00002bc)"},
+		{47,
+	         "smc key=TG1P type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key information "
+	         "failed (0xe00002bc)"},
 		{48, "smc key=\"#KEY\" type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key "
-		     "information failed (0xe00002bc)"},
-		{50, "# The enumeration stopped at index 0 of 2: the key failed (0xe00002bc): no profile "
-		     "reproduces this."},
+	             "information failed (0xe00002bc)"},
+		{50,
+	         "# The enumeration stopped at index 0 of 2: the key failed (0xe00002bc): no profile "
+	         "reproduces this."},
 		{52, "smc key=TC0P type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key "
-		     "information failed (0xe00002bc)"},
+	             "information failed (0xe00002bc)"},
 	};
 	for (const auto &c : cases) {
 		std::string profile = "smc key=Tg0U type=\"flt \" bytes=00004442\n"
 		                      "smc key=TC0P type=\"flt \" bytes=00002842\n"
-		                      "fault exchange=" + std::to_string(c.exchange) + "\n";
+		                      "fault exchange=" +
+		                      std::to_string(c.exchange) + "\n";
 		SCOPED_TRACE(profile);
 		std::string capture;
 		EXPECT_TRUE(round_trip(&profile, &capture));
@@ -110,25 +116,27 @@ TEST(CaptureFaults, ExchangeFaultBecomesTheReplyItGave)
 TEST(CaptureFaults, CountedFaultsStillGiveALoadableProfile)
 {
 	const std::string machine = "hid product=\"GPU MTR Temp Sensor1\" temp=48.25\n"
-	                            "hid product=number temp=30\n"
-	                            "hid product=none temp=none\n"
-	                            "hid product=\"PMU tdie1\" temp=41.5\n"
-	                            "smc key=Tg0U type=\"flt \" bytes=00004442\n"
-	                            "smc key=Tg1Y type=sp78 bytes=3540\n"
-	                            "smc key=TC0P type=\"flt \" bytes=00002842\n";
+				    "hid product=number temp=30\n"
+				    "hid product=none temp=none\n"
+				    "hid product=\"PMU tdie1\" temp=41.5\n"
+				    "smc key=Tg0U type=\"flt \" bytes=00004442\n"
+				    "smc key=Tg1Y type=sp78 bytes=3540\n"
+				    "smc key=TC0P type=\"flt \" bytes=00002842\n";
 	probe_run whole = run_probe(THERMALCAPTURE_PATH, machine);
 	ASSERT_TRUE(clean_run(whole));
 	long calls = fallible_count(whole.trace);
 	ASSERT_GT(calls, 20);
 	for (const char *kind : {"call", "from"}) {
 		for (long n = 1; n <= calls + 1; n++) {
-			std::string profile = machine + "fault " + kind + "=" + std::to_string(n) + "\n";
+			std::string profile =
+				machine + "fault " + kind + "=" + std::to_string(n) + "\n";
 			SCOPED_TRACE(profile);
 			probe_run captured = run_probe(THERMALCAPTURE_PATH, profile);
 			ASSERT_TRUE(clean_run(captured));
 			for (const char *probe : {HIDTHERMAL_PATH, KEYTHERMAL_PATH}) {
 				probe_run replayed = run_probe(probe, captured.out);
-				ASSERT_TRUE(clean_run(replayed)) << probe << " on\n" << captured.out;
+				ASSERT_TRUE(clean_run(replayed)) << probe << " on\n"
+								 << captured.out;
 			}
 		}
 	}

@@ -22,8 +22,8 @@ std::string section(const std::string &profile, const std::string &first)
 	if (start == std::string::npos)
 		return "(no line " + first + ")\n" + run.out;
 	size_t end = run.out.find("\n\n", start + 1);
-	return run.out.substr(start + 1, end == std::string::npos ? std::string::npos
-	                                                           : end - start);
+	return run.out.substr(start + 1,
+	                      end == std::string::npos ? std::string::npos : end - start);
 }
 
 TEST(CaptureMachine, IdentityIsWrittenAsGivenAndOmittedWhereUnknown)
@@ -34,27 +34,29 @@ TEST(CaptureMachine, IdentityIsWrittenAsGivenAndOmittedWhereUnknown)
 		std::string written;
 	} cases[] = {
 		{"mac model=Mac15,8 version=26.0.1 build=25A362\n",
-		 "# Mac model: \"Mac15,8\"\n# macOS version: \"26.0.1\"\n# macOS build: \"25A362\"\n"
-		 "mac model=\"Mac15,8\" version=\"26.0.1\" build=\"25A362\"\n"},
+	         "# Mac model: \"Mac15,8\"\n# macOS version: \"26.0.1\"\n# macOS build: \"25A362\"\n"
+	         "mac model=\"Mac15,8\" version=\"26.0.1\" build=\"25A362\"\n"},
 		{"mac version=" + quoted("26 \"beta\" \\ #1\xff") + "\n",
-		 "# Mac model: unknown (hw.model: No such file or directory)\n"
-		 "# macOS version: \"26 \\\"beta\\\" \\\\ #1\\xff\"\n"
-		 "# macOS build: unknown (kern.osversion: No such file or directory)\n"
-		 "mac version=\"26 \\\"beta\\\" \\\\ #1\\xff\"\n"},
+	         "# Mac model: unknown (hw.model: No such file or directory)\n"
+	         "# macOS version: \"26 \\\"beta\\\" \\\\ #1\\xff\"\n"
+	         "# macOS build: unknown (kern.osversion: No such file or directory)\n"
+	         "mac version=\"26 \\\"beta\\\" \\\\ #1\\xff\"\n"},
 		{"mac model=\"\" build=" + quoted(std::string(255, 'B')) + "\n",
-		 "# Mac model: \"\"\n"
-		 "# macOS version: unknown (kern.osproductversion: No such file or directory)\n"
-		 "# macOS build: \"" + std::string(255, 'B') + "\"\n"
-		 "mac model=\"\" build=\"" + std::string(255, 'B') + "\"\n"},
+	         "# Mac model: \"\"\n"
+	         "# macOS version: unknown (kern.osproductversion: No such file or directory)\n"
+	         "# macOS build: \"" +
+	                 std::string(255, 'B') +
+	                 "\"\n"
+	                 "mac model=\"\" build=\"" +
+	                 std::string(255, 'B') + "\"\n"},
 		{"mac model=" + long_model + " version=26.0\n",
-		 "# Mac model: unknown (hw.model is longer than 255 bytes)\n"
-		 "# macOS version: \"26.0\"\n"
-		 "# macOS build: unknown (kern.osversion: No such file or directory)\n"
-		 "mac version=\"26.0\"\n"},
-		{"",
-		 "# Mac model: unknown (hw.model: No such file or directory)\n"
-		 "# macOS version: unknown (kern.osproductversion: No such file or directory)\n"
-		 "# macOS build: unknown (kern.osversion: No such file or directory)\n"},
+	         "# Mac model: unknown (hw.model is longer than 255 bytes)\n"
+	         "# macOS version: \"26.0\"\n"
+	         "# macOS build: unknown (kern.osversion: No such file or directory)\n"
+	         "mac version=\"26.0\"\n"},
+		{"", "# Mac model: unknown (hw.model: No such file or directory)\n"
+	             "# macOS version: unknown (kern.osproductversion: No such file or directory)\n"
+	             "# macOS build: unknown (kern.osversion: No such file or directory)\n"},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.mac);
@@ -75,20 +77,21 @@ TEST(CaptureKeys, OtherKeysAreListedInIndexOrderWithTheirReplies)
 		"smc key=Tq01 type=\"flt \" bytes=00004442 info=fail\n"
 		"smc key=Tq02 type=sp78 bytes=0a000000000000000000000000000000000000000000000000000000000000ff size=2\n"
 		"smc key=tq03 type=\"flt \" bytes=0000c07f read=result:7\n";
-	EXPECT_EQ(section(machine, "# Other keys"),
-	          "# Other keys whose names begin with T or t, in the controller's index order.\n"
-	          "smc key=TZ99 type=\"ui8 \" bytes=070000  # wrong type or size\n"
-	          "smc key=TC0P type=\"flt \" bytes=00002842  # 42.0 C, not a key keythermal reads\n"
-	          "smc key=tX01 type=sp78 bytes=\"\" size=2 read=short  # read reply of 40 bytes\n"
-	          "smc key=\"T\\x00\\xff\\\"\" type=\"\\x00\\x01#\\\\\" bytes=\"\" size=40  # size 40: "
-	          "not read\n"
-	          "smc key=Tq00 type=\"flt \" bytes=\"\" size=4 info=result:0x84  # key information "
-	          "result 0x84\n"
-	          "smc key=Tq01 type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key information "
-	          "failed (0xe00002bc)\n"
-	          "smc key=Tq02 type=sp78 bytes=0a000000000000000000000000000000000000000000000000000"
-	          "000000000ff size=2  # 10.0 C, not a key keythermal reads\n"
-	          "smc key=tq03 type=\"flt \" bytes=0000c07f read=result:0x07  # read result 0x07\n");
+	EXPECT_EQ(
+		section(machine, "# Other keys"),
+		"# Other keys whose names begin with T or t, in the controller's index order.\n"
+		"smc key=TZ99 type=\"ui8 \" bytes=070000  # wrong type or size\n"
+		"smc key=TC0P type=\"flt \" bytes=00002842  # 42.0 C, not a key keythermal reads\n"
+		"smc key=tX01 type=sp78 bytes=\"\" size=2 read=short  # read reply of 40 bytes\n"
+		"smc key=\"T\\x00\\xff\\\"\" type=\"\\x00\\x01#\\\\\" bytes=\"\" size=40  # size 40: "
+		"not read\n"
+		"smc key=Tq00 type=\"flt \" bytes=\"\" size=4 info=result:0x84  # key information "
+		"result 0x84\n"
+		"smc key=Tq01 type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key information "
+		"failed (0xe00002bc)\n"
+		"smc key=Tq02 type=sp78 bytes=0a000000000000000000000000000000000000000000000000000"
+		"000000000ff size=2  # 10.0 C, not a key keythermal reads\n"
+		"smc key=tq03 type=\"flt \" bytes=0000c07f read=result:0x07  # read result 0x07\n");
 }
 
 /* A key count that the capture cannot use stops the listing; its line makes
@@ -100,28 +103,33 @@ TEST(CaptureKeys, KeyCountThatCannotBeUsedIsWrittenToFailAlike)
 		const char *written;
 	} cases[] = {
 		{"type=ui32 bytes=00000001 info=fail",
-		 "smc key=\"#KEY\" type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key information "
-		 "failed (0xe00002bc)"},
+	         "smc key=\"#KEY\" type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key information "
+	         "failed (0xe00002bc)"},
 		{"type=ui32 bytes=00000001 info=short",
-		 "smc key=\"#KEY\" type=ui32 bytes=\"\" size=4 info=short  # key information reply of "
-		 "40 bytes"},
+	         "smc key=\"#KEY\" type=ui32 bytes=\"\" size=4 info=short  # key information reply of "
+	         "40 bytes"},
 		{"type=ui32 bytes=00000001 info=result:0x84",
-		 "smc key=\"#KEY\" type=ui32 bytes=\"\" size=4 info=result:0x84  # key information result "
-		 "0x84"},
+	         "smc key=\"#KEY\" type=ui32 bytes=\"\" size=4 info=result:0x84  # key information result "
+	         "0x84"},
 		{"type=ui32 bytes=00000001 read=fail",
-		 "smc key=\"#KEY\" type=ui32 bytes=\"\" size=4 read=fail  # read failed (0xe00002bc)"},
-		{"type=ui16 bytes=0001", "smc key=\"#KEY\" type=ui16 bytes=0001  # not a ui32 of 4 bytes"},
-		{"type=ui32 bytes=0001", "smc key=\"#KEY\" type=ui32 bytes=0001  # not a ui32 of 4 bytes"},
-		{"type=ui32 bytes=\"\"", "smc key=\"#KEY\" type=ui32 bytes=\"\"  # size 0: not read"},
+	         "smc key=\"#KEY\" type=ui32 bytes=\"\" size=4 read=fail  # read failed (0xe00002bc)"},
+		{"type=ui16 bytes=0001",
+	         "smc key=\"#KEY\" type=ui16 bytes=0001  # not a ui32 of 4 bytes"},
+		{"type=ui32 bytes=0001",
+	         "smc key=\"#KEY\" type=ui32 bytes=0001  # not a ui32 of 4 bytes"},
+		{"type=ui32 bytes=\"\"",
+	         "smc key=\"#KEY\" type=ui32 bytes=\"\"  # size 0: not read"},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.count);
 		std::string machine = "smc key=TC0P type=\"flt \" bytes=00002842\n"
-		                      "smc key=\"#KEY\" " + std::string(c.count) + "\n";
+		                      "smc key=\"#KEY\" " +
+		                      std::string(c.count) + "\n";
 		EXPECT_EQ(section(machine, "# Other keys"),
 		          "# Other keys whose names begin with T or t, in the controller's index "
 		          "order.\n# The key count could not be read, so the keys were not "
-		          "enumerated:\n" + std::string(c.written) + "\n");
+		          "enumerated:\n" +
+		                  std::string(c.written) + "\n");
 	}
 }
 

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
 #include "machine_generator.h"
 #include "round_trip.h"
-#include "files.h"
 
 namespace {
 
@@ -93,10 +93,10 @@ TEST(CaptureRoundTrip, GeneratedMachines)
 		::testing::AssertionResult result = round_trip(&profile, &capture);
 		if (!result) {
 			failures++;
-			ADD_FAILURE() << "machine " << i << " (seed " << seed << "): " << result.message()
-			              << "\n--- machine ---\n"
-			              << profile.substr(0, 4000) << "--- capture ---\n"
-			              << capture.substr(0, 8000);
+			ADD_FAILURE() << "machine " << i << " (seed " << seed
+				      << "): " << result.message() << "\n--- machine ---\n"
+				      << profile.substr(0, 4000) << "--- capture ---\n"
+				      << capture.substr(0, 8000);
 		}
 		for (int k = 0; k < 5; k++)
 			reaching[k] += capture.find(reached[k]) != std::string::npos;
@@ -109,8 +109,8 @@ TEST(CaptureRoundTrip, GeneratedMachines)
  * read only its first 255 bytes, so they still see the same machine. */
 TEST(CaptureRoundTrip, NameLongerThanTheCaptureKeepsIsCut)
 {
-	std::string profile = "hid product=" + quoted("GPU die " + std::string(1992, 'y')) +
-	                      " temp=51.5\n";
+	std::string profile =
+		"hid product=" + quoted("GPU die " + std::string(1992, 'y')) + " temp=51.5\n";
 	std::string capture, again, third;
 	ASSERT_TRUE(round_trip(&profile, &capture, false));
 	EXPECT_NE(capture.find("did not convert to UTF-8 in 1024 bytes: the line holds the 1023 "

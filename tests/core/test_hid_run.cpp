@@ -28,7 +28,7 @@ TEST_F(HidRun, EachOpenFailurePrintsItsTokenWithNullsAndNoClose)
 {
 	const char *tokens[] = {
 		"iokit_unavailable", "iohid_symbols_unavailable", "iohid_client_unavailable",
-		"matching_failed", "sensors_unavailable",
+		"matching_failed",   "sensors_unavailable",
 	};
 	for (const char *token : tokens) {
 		fake_hid f;
@@ -40,7 +40,7 @@ TEST_F(HidRun, EachOpenFailurePrintsItsTokenWithNullsAndNoClose)
 		hid_run(o.stream);
 		EXPECT_EQ(o.text(), "{\"gpu_core_c\":null,\"gpu_hotspot_c\":null,\"soc_c\":null,"
 		                    "\"gpu_sensors\":0,\"soc_sensors\":0,\"status\":\"" +
-		                        std::string(token) + "\"}\n");
+		                            std::string(token) + "\"}\n");
 		EXPECT_EQ(f.closes, 0) << token;
 		EXPECT_TRUE(f.name_reads.empty()) << token;
 	}
@@ -60,30 +60,31 @@ TEST_F(HidRun, ReportsEachClassOnItsOwn)
 		std::string expected;
 	} cases[] = {
 		{"the example",
-		 {named("GPU MTR Temp Sensor1", 48.0), named("GPU MTR Temp Sensor2", 52.5),
-		  named("GPU Hotspot", 60.0)},
-		 hid_line("52.50", "60.00", "null", 3, 0, "ok")},
+	         {named("GPU MTR Temp Sensor1", 48.0), named("GPU MTR Temp Sensor2", 52.5),
+	          named("GPU Hotspot", 60.0)},
+	         hid_line("52.50", "60.00", "null", 3, 0, "ok")},
 		{"only SoC",
-		 {named("SOC MTR Temp Sensor0", 40.0), named("PMU tdie3", 42.25),
-		  named("NAND temp", 70.0)},
-		 hid_line("null", "null", "42.25", 0, 2, "ok")},
+	         {named("SOC MTR Temp Sensor0", 40.0), named("PMU tdie3", 42.25),
+	          named("NAND temp", 70.0)},
+	         hid_line("null", "null", "42.25", 0, 2, "ok")},
 		{"a GPU name with an SoC keyword counts only as GPU",
-		 {named("GPU SoC die", 44.0), named("pmu2 tdev", 30.0)},
-		 hid_line("44.00", "null", "30.00", 1, 1, "ok")},
+	         {named("GPU SoC die", 44.0), named("pmu2 tdev", 30.0)},
+	         hid_line("44.00", "null", "30.00", 1, 1, "ok")},
 		{"bounds are inclusive",
-		 {named("gpu die", 0.0), named("gpu junction", 115.0), named("soc", 115.0)},
-		 hid_line("0.00", "115.00", "115.00", 2, 1, "ok")},
+	         {named("gpu die", 0.0), named("gpu junction", 115.0), named("soc", 115.0)},
+	         hid_line("0.00", "115.00", "115.00", 2, 1, "ok")},
 		{"minus zero first keeps its sign",
-		 {named("gpu temp", -0.0), named("gpu temp", 0.0)},
-		 hid_line("-0.00", "null", "null", 2, 0, "ok")},
+	         {named("gpu temp", -0.0), named("gpu temp", 0.0)},
+	         hid_line("-0.00", "null", "null", 2, 0, "ok")},
 		{"no class gets a reading",
-		 {named("Battery", 30.0), named("NAND CH0 temp", 41.0)},
-		 hid_line("null", "null", "null", 0, 0, "no_readable_gpu_or_soc_sensor")},
+	         {named("Battery", 30.0), named("NAND CH0 temp", 41.0)},
+	         hid_line("null", "null", "null", 0, 0, "no_readable_gpu_or_soc_sensor")},
 		{"a classified service with no reading is not counted",
-		 {no_temp("GPU temp"), named("soc", 33.0)},
-		 hid_line("null", "null", "33.00", 0, 1, "ok")},
-		{"a service without a name is skipped", {no_name(), named("soc", 33.0)},
-		 hid_line("null", "null", "33.00", 0, 1, "ok")},
+	         {no_temp("GPU temp"), named("soc", 33.0)},
+	         hid_line("null", "null", "33.00", 0, 1, "ok")},
+		{"a service without a name is skipped",
+	         {no_name(), named("soc", 33.0)},
+	         hid_line("null", "null", "33.00", 0, 1, "ok")},
 	};
 	for (const auto &c : cases) {
 		fake_hid f;
@@ -100,7 +101,8 @@ TEST_F(HidRun, ReportsEachClassOnItsOwn)
 
 TEST_F(HidRun, RejectedReadingsTouchNoRecordAndNoCount)
 {
-	const double rejected[] = {-0.01, -1.0, 115.0000001, 1000.0, NAN, -NAN, INFINITY, -INFINITY};
+	const double rejected[] = {-0.01, -1.0, 115.0000001, 1000.0,
+	                           NAN,   -NAN, INFINITY,    -INFINITY};
 	for (double t : rejected) {
 		fake_hid f;
 		captured_output o;
@@ -115,8 +117,9 @@ TEST_F(HidRun, RejectedReadingsTouchNoRecordAndNoCount)
 
 TEST_F(HidRun, NoTemperatureIsAskedForAnUnclassifiedOrNamelessService)
 {
-	fake.services = {named("Battery", 30.0), named("gpu temp", 50.0), named("", 31.0),
-	                 no_name(), named("PMU tdie2", 45.0), named("temp", 46.0)};
+	fake.services = {named("Battery", 30.0),   named("gpu temp", 50.0),
+	                 named("", 31.0),          no_name(),
+	                 named("PMU tdie2", 45.0), named("temp", 46.0)};
 	run();
 	EXPECT_EQ(fake.name_reads, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 	EXPECT_EQ(fake.temp_reads, (std::vector<int>{1, 4}));

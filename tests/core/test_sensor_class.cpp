@@ -43,7 +43,7 @@ TEST(Contains, FoldsAsciiCapitalsOnlyAndSearchesTheFirst255Bytes)
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(contains(c.name.c_str(), c.pattern), c.found)
-		    << "name=\"" << c.name << "\" pattern=\"" << c.pattern << "\"";
+			<< "name=\"" << c.name << "\" pattern=\"" << c.pattern << "\"";
 }
 
 TEST(ClassifySensor, AppliesTheKeywordListsWithTheirPrecedence)
@@ -87,11 +87,12 @@ TEST(ClassifySensor, AppliesTheKeywordListsWithTheirPrecedence)
 		{"associate", SENSOR_SOC}, /* "soc" inside a word */
 		{"graphics  processor temp", SENSOR_NONE},
 		{"", SENSOR_NONE},
-		{ending_at("gpu", 252) + "temp", SENSOR_NONE},  /* "temp" ends at byte 256 */
+		{ending_at("gpu", 252) + "temp", SENSOR_NONE},     /* "temp" ends at byte 256 */
 		{ending_at("gpu", 251) + "temp", SENSOR_GPU_CORE}, /* "temp" ends at byte 255 */
 		{ending_at("soc", 256) + "gpu temp", SENSOR_NONE},
 		{"\xEF\xBD\x87pu temp", SENSOR_NONE}, /* fullwidth g */
 	};
 	for (const auto &c : cases)
-		EXPECT_EQ(classify_sensor(c.name.c_str()), c.expected) << "name=\"" << c.name << "\"";
+		EXPECT_EQ(classify_sensor(c.name.c_str()), c.expected)
+			<< "name=\"" << c.name << "\"";
 }

@@ -65,8 +65,17 @@ TEST(SmcDecode, AnyOtherSizeOrTypeIsAbsent)
 	struct {
 		uint32_t type, size;
 	} cases[] = {
-		{FLT, 2}, {FLT, 0}, {FLT, 8}, {FLT, 32}, {SP78, 4}, {SP78, 1}, {SP78, 0},
-		{0x75693820 /* "ui8 " */, 1}, {0x666C7421, 4}, {0x73703739, 2}, {0x53503738 /* "SP78" */, 2},
+		{FLT, 2},
+		{FLT, 0},
+		{FLT, 8},
+		{FLT, 32},
+		{SP78, 4},
+		{SP78, 1},
+		{SP78, 0},
+		{0x75693820 /* "ui8 " */, 1},
+		{0x666C7421, 4},
+		{0x73703739, 2},
+		{0x53503738 /* "SP78" */, 2},
 	};
 	for (const auto &c : cases) {
 		smc_key_reading r = make_reading(c.type, c.size, {0x00, 0x00, 0x48, 0x42});

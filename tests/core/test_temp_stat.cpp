@@ -103,20 +103,11 @@ TEST(TempStat, PrintsTwoDecimalsRoundedAsPrintfDoesOrNull)
 		double value;
 		const char *text;
 	} cases[] = {
-		{52.125, "52.12"}, /* exactly halfway in binary: to even */
-		{52.375, "52.38"},
-		{0.005, "0.01"},   /* just above halfway in binary */
-		{0.0, "0.00"},
-		{-0.0, "-0.00"},
-		{115.0, "115.00"},
-		{45.5, "45.50"},
-		{9.99609375, "10.00"},
-		{-1.0, "-1.00"},
-		{DBL_MAX, nullptr},
-		{INFINITY, "null"},
-		{-INFINITY, "null"},
-		{NAN, "null"},
-		{-NAN, "null"},
+		{52.125, "52.12"},                      /* exactly halfway in binary: to even */
+		{52.375, "52.38"},     {0.005, "0.01"}, /* just above halfway in binary */
+		{0.0, "0.00"},         {-0.0, "-0.00"}, {115.0, "115.00"},  {45.5, "45.50"},
+		{9.99609375, "10.00"}, {-1.0, "-1.00"}, {DBL_MAX, nullptr}, {INFINITY, "null"},
+		{-INFINITY, "null"},   {NAN, "null"},   {-NAN, "null"},
 	};
 	for (const auto &c : cases) {
 		if (c.text == nullptr) {

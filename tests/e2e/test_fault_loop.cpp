@@ -16,27 +16,27 @@
 /* Several services of every class, unclassified ones, a name that is a
  * number, no name, no reading, and a service the matching leaves out. */
 static const char HID_MACHINE[] = "hid product=\"GPU MTR Temp Sensor1\" temp=48.25\n"
-                                  "hid product=\"GPU Hotspot\" temp=58.75\n"
-                                  "hid product=\"SOC MTR Temp Sensor0\" temp=44.0\n"
-                                  "hid product=\"GPU die 2\" temp=50.5\n"
-                                  "hid product=\"graphics processor junction\" temp=61\n"
-                                  "hid product=\"PMU tdie3\" temp=43.0\n"
-                                  "hid product=\"NAND CH0 temp\" temp=36.0\n"
-                                  "hid product=\"Battery\" temp=31.25\n"
-                                  "hid product=number temp=40\n"
-                                  "hid product=none temp=40\n"
-                                  "hid product=\"GPU die 3\" temp=none\n"
-                                  "hid product=\"Keyboard\" temp=none page=0x1 usage=0x6\n";
+				  "hid product=\"GPU Hotspot\" temp=58.75\n"
+				  "hid product=\"SOC MTR Temp Sensor0\" temp=44.0\n"
+				  "hid product=\"GPU die 2\" temp=50.5\n"
+				  "hid product=\"graphics processor junction\" temp=61\n"
+				  "hid product=\"PMU tdie3\" temp=43.0\n"
+				  "hid product=\"NAND CH0 temp\" temp=36.0\n"
+				  "hid product=\"Battery\" temp=31.25\n"
+				  "hid product=number temp=40\n"
+				  "hid product=none temp=40\n"
+				  "hid product=\"GPU die 3\" temp=none\n"
+				  "hid product=\"Keyboard\" temp=none page=0x1 usage=0x6\n";
 
 /* Keys of both value types, one whose reading is rejected, one the scan
  * never asks for. */
 static const char SMC_MACHINE[] = "smc key=Tg0U type=\"flt \" bytes=00004842\n"
-                                  "smc key=Tg0X type=\"flt \" bytes=00805042\n"
-                                  "smc key=Tg1Y type=sp78 bytes=3540\n"
-                                  "smc key=Tf04 type=sp78 bytes=2f80\n"
-                                  "smc key=TG0P type=\"flt \" bytes=00004842\n"
-                                  "smc key=TG1D type=sp78 bytes=0900\n"
-                                  "smc key=TC0P type=\"flt \" bytes=00002842\n";
+				  "smc key=Tg0X type=\"flt \" bytes=00805042\n"
+				  "smc key=Tg1Y type=sp78 bytes=3540\n"
+				  "smc key=Tf04 type=sp78 bytes=2f80\n"
+				  "smc key=TG0P type=\"flt \" bytes=00004842\n"
+				  "smc key=TG1D type=sp78 bytes=0900\n"
+				  "smc key=TC0P type=\"flt \" bytes=00002842\n";
 
 struct stage_token {
 	const char *call; /* the platform function whose failure ends a stage */

@@ -25,7 +25,7 @@ static lines operator+(lines a, const lines &b)
 }
 
 static const char *const HID_FUNCTIONS[] = {
-	"IOHIDEventSystemClientCreate",      "IOHIDEventSystemClientSetMatching",
+	"IOHIDEventSystemClientCreate",       "IOHIDEventSystemClientSetMatching",
 	"IOHIDEventSystemClientCopyServices", "IOHIDServiceClientCopyProperty",
 	"IOHIDServiceClientCopyEvent",        "IOHIDEventGetFloatValue",
 };
@@ -38,9 +38,9 @@ static lines lookups(const char *missing)
 {
 	lines out;
 	for (const char *name : HID_FUNCTIONS)
-		out.push_back(std::string("dlsym lib1 \"") + name + "\" -> " +
-		              (missing != nullptr && std::string(missing) == name ? "null fault"
-		                                                                  : "ok"));
+		out.push_back(
+			std::string("dlsym lib1 \"") + name + "\" -> " +
+			(missing != nullptr && std::string(missing) == name ? "null fault" : "ok"));
 	return out;
 }
 
@@ -64,55 +64,57 @@ struct open_failure {
 TEST(HidEndToEnd, EachOpenStageFailingReleasesWhatItHeldInOrder)
 {
 	const open_failure cases[] = {
-		{"fault dlopen", "iokit_unavailable",
-		 {"dlopen \"/System/Library/Frameworks/IOKit.framework/IOKit\" RTLD_LAZY|RTLD_LOCAL "
-		  "-> null fault"}},
+		{"fault dlopen",
+	         "iokit_unavailable",
+	         {"dlopen \"/System/Library/Frameworks/IOKit.framework/IOKit\" RTLD_LAZY|RTLD_LOCAL "
+	          "-> null fault"}},
 		{"fault dlsym=IOHIDEventSystemClientCreate", "iohid_symbols_unavailable",
-		 LOADED + lookups("IOHIDEventSystemClientCreate") + UNLOADED},
+	         LOADED + lookups("IOHIDEventSystemClientCreate") + UNLOADED},
 		{"fault dlsym=IOHIDEventSystemClientSetMatching", "iohid_symbols_unavailable",
-		 LOADED + lookups("IOHIDEventSystemClientSetMatching") + UNLOADED},
+	         LOADED + lookups("IOHIDEventSystemClientSetMatching") + UNLOADED},
 		{"fault dlsym=IOHIDEventSystemClientCopyServices", "iohid_symbols_unavailable",
-		 LOADED + lookups("IOHIDEventSystemClientCopyServices") + UNLOADED},
+	         LOADED + lookups("IOHIDEventSystemClientCopyServices") + UNLOADED},
 		{"fault dlsym=IOHIDServiceClientCopyProperty", "iohid_symbols_unavailable",
-		 LOADED + lookups("IOHIDServiceClientCopyProperty") + UNLOADED},
+	         LOADED + lookups("IOHIDServiceClientCopyProperty") + UNLOADED},
 		{"fault dlsym=IOHIDServiceClientCopyEvent", "iohid_symbols_unavailable",
-		 LOADED + lookups("IOHIDServiceClientCopyEvent") + UNLOADED},
+	         LOADED + lookups("IOHIDServiceClientCopyEvent") + UNLOADED},
 		{"fault dlsym=IOHIDEventGetFloatValue", "iohid_symbols_unavailable",
-		 LOADED + lookups("IOHIDEventGetFloatValue") + UNLOADED},
+	         LOADED + lookups("IOHIDEventGetFloatValue") + UNLOADED},
 		{"fault client", "iohid_client_unavailable",
-		 LOADED + lookups(nullptr) + lines{"IOHIDEventSystemClientCreate -> null fault"} +
-			 UNLOADED},
+	         LOADED + lookups(nullptr) + lines{"IOHIDEventSystemClientCreate -> null fault"} +
+	                 UNLOADED},
 		{"fault number=1", "matching_failed",
-		 LOADED + lookups(nullptr) + CLIENT +
-			 lines{"CFNumberCreate kCFNumberIntType 65280 -> null fault",
-		               "CFNumberCreate kCFNumberIntType 5 -> #2", "CFRelease #2",
-		               "CFRelease #1"} +
-			 UNLOADED},
+	         LOADED + lookups(nullptr) + CLIENT +
+	                 lines{"CFNumberCreate kCFNumberIntType 65280 -> null fault",
+	                       "CFNumberCreate kCFNumberIntType 5 -> #2", "CFRelease #2",
+	                       "CFRelease #1"} +
+	                 UNLOADED},
 		{"fault number=2", "matching_failed",
-		 LOADED + lookups(nullptr) + CLIENT +
-			 lines{"CFNumberCreate kCFNumberIntType 65280 -> #2",
-		               "CFNumberCreate kCFNumberIntType 5 -> null fault", "CFRelease #2",
-		               "CFRelease #1"} +
-			 UNLOADED},
+	         LOADED + lookups(nullptr) + CLIENT +
+	                 lines{"CFNumberCreate kCFNumberIntType 65280 -> #2",
+	                       "CFNumberCreate kCFNumberIntType 5 -> null fault", "CFRelease #2",
+	                       "CFRelease #1"} +
+	                 UNLOADED},
 		{"fault number=1\nfault number=2", "matching_failed",
-		 LOADED + lookups(nullptr) + CLIENT +
-			 lines{"CFNumberCreate kCFNumberIntType 65280 -> null fault",
-		               "CFNumberCreate kCFNumberIntType 5 -> null fault", "CFRelease #1"} +
-			 UNLOADED},
+	         LOADED + lookups(nullptr) + CLIENT +
+	                 lines{"CFNumberCreate kCFNumberIntType 65280 -> null fault",
+	                       "CFNumberCreate kCFNumberIntType 5 -> null fault", "CFRelease #1"} +
+	                 UNLOADED},
 		{"fault dictionary", "matching_failed",
-		 LOADED + lookups(nullptr) + CLIENT + NUMBERS +
-			 lines{DICTIONARY + "null fault", "CFRelease #2", "CFRelease #3",
-		               "CFRelease #1"} +
-			 UNLOADED},
+	         LOADED + lookups(nullptr) + CLIENT + NUMBERS +
+	                 lines{DICTIONARY + "null fault", "CFRelease #2", "CFRelease #3",
+	                       "CFRelease #1"} +
+	                 UNLOADED},
 		{"fault services", "sensors_unavailable",
-		 LOADED + lookups(nullptr) + CLIENT + NUMBERS + MATCHING +
-			 lines{"IOHIDEventSystemClientCopyServices #1 -> null fault", "CFRelease #1"} +
-			 UNLOADED},
+	         LOADED + lookups(nullptr) + CLIENT + NUMBERS + MATCHING +
+	                 lines{"IOHIDEventSystemClientCopyServices #1 -> null fault",
+	                       "CFRelease #1"} +
+	                 UNLOADED},
 	};
 	for (const open_failure &c : cases) {
 		SCOPED_TRACE(c.fault);
-		probe_run run = run_probe(HIDTHERMAL_PATH,
-		                          "hid product=\"GPU die\" temp=50\n" + std::string(c.fault) + "\n");
+		probe_run run = run_probe(HIDTHERMAL_PATH, "hid product=\"GPU die\" temp=50\n" +
+		                                                   std::string(c.fault) + "\n");
 		EXPECT_TRUE(clean_run(run));
 		EXPECT_EQ(run.out, failed_line(c.token));
 		EXPECT_EQ(platform_calls(run.trace), c.calls);
@@ -132,48 +134,50 @@ TEST(HidEndToEnd, VisitReadsNamesAndEventsOfTheRightServicesAndReleasesThem)
 	                                           "hid product=\"SOC sensor\" temp=42.5\n");
 	EXPECT_TRUE(clean_run(run));
 	EXPECT_EQ(run.out, hid_line("null", "null", "42.50", 0, 1, "ok"));
-	lines expected = LOADED + lookups(nullptr) + CLIENT + NUMBERS + MATCHING + lines{
-		"IOHIDEventSystemClientCopyServices #1 -> #5 (5)",
-		"CFArrayGetCount #5 -> 5",
-		// a number: type test, no conversion, released
-		"CFArrayGetValueAtIndex #5 0 -> #6",
-		"IOHIDServiceClientCopyProperty #6 CFSTR(\"Product\") -> #11",
-		"CFGetTypeID #11 -> 22",
-		"CFStringGetTypeID -> 7",
-		"CFRelease #11",
-		// no property: nothing more
-		"CFArrayGetValueAtIndex #5 1 -> #7",
-		"IOHIDServiceClientCopyProperty #7 CFSTR(\"Product\") -> NULL",
-		// classified, but no event
-		"CFArrayGetValueAtIndex #5 2 -> #8",
-		"IOHIDServiceClientCopyProperty #8 CFSTR(\"Product\") -> #12",
-		"CFGetTypeID #12 -> 7",
-		"CFStringGetTypeID -> 7",
-		"CFStringGetCString #12 256 kCFStringEncodingUTF8 -> true \"GPU die\"",
-		"CFRelease #12",
-		"IOHIDServiceClientCopyEvent #8 15 0 0 -> NULL",
-		// unclassified: no event asked for
-		"CFArrayGetValueAtIndex #5 3 -> #9",
-		"IOHIDServiceClientCopyProperty #9 CFSTR(\"Product\") -> #13",
-		"CFGetTypeID #13 -> 7",
-		"CFStringGetTypeID -> 7",
-		"CFStringGetCString #13 256 kCFStringEncodingUTF8 -> true \"NAND temp\"",
-		"CFRelease #13",
-		// classified with a reading
-		"CFArrayGetValueAtIndex #5 4 -> #10",
-		"IOHIDServiceClientCopyProperty #10 CFSTR(\"Product\") -> #14",
-		"CFGetTypeID #14 -> 7",
-		"CFStringGetTypeID -> 7",
-		"CFStringGetCString #14 256 kCFStringEncodingUTF8 -> true \"SOC sensor\"",
-		"CFRelease #14",
-		"IOHIDServiceClientCopyEvent #10 15 0 0 -> #15",
-		"IOHIDEventGetFloatValue #15 0xf0000 -> 42.5",
-		"CFRelease #15",
-		// close: services, client, library
-		"CFRelease #5",
-		"CFRelease #1",
-		"dlclose lib1 -> 0",
-	};
+	lines expected =
+		LOADED + lookups(nullptr) + CLIENT + NUMBERS + MATCHING +
+		lines{
+			"IOHIDEventSystemClientCopyServices #1 -> #5 (5)",
+			"CFArrayGetCount #5 -> 5",
+			// a number: type test, no conversion, released
+			"CFArrayGetValueAtIndex #5 0 -> #6",
+			"IOHIDServiceClientCopyProperty #6 CFSTR(\"Product\") -> #11",
+			"CFGetTypeID #11 -> 22",
+			"CFStringGetTypeID -> 7",
+			"CFRelease #11",
+			// no property: nothing more
+			"CFArrayGetValueAtIndex #5 1 -> #7",
+			"IOHIDServiceClientCopyProperty #7 CFSTR(\"Product\") -> NULL",
+			// classified, but no event
+			"CFArrayGetValueAtIndex #5 2 -> #8",
+			"IOHIDServiceClientCopyProperty #8 CFSTR(\"Product\") -> #12",
+			"CFGetTypeID #12 -> 7",
+			"CFStringGetTypeID -> 7",
+			"CFStringGetCString #12 256 kCFStringEncodingUTF8 -> true \"GPU die\"",
+			"CFRelease #12",
+			"IOHIDServiceClientCopyEvent #8 15 0 0 -> NULL",
+			// unclassified: no event asked for
+			"CFArrayGetValueAtIndex #5 3 -> #9",
+			"IOHIDServiceClientCopyProperty #9 CFSTR(\"Product\") -> #13",
+			"CFGetTypeID #13 -> 7",
+			"CFStringGetTypeID -> 7",
+			"CFStringGetCString #13 256 kCFStringEncodingUTF8 -> true \"NAND temp\"",
+			"CFRelease #13",
+			// classified with a reading
+			"CFArrayGetValueAtIndex #5 4 -> #10",
+			"IOHIDServiceClientCopyProperty #10 CFSTR(\"Product\") -> #14",
+			"CFGetTypeID #14 -> 7",
+			"CFStringGetTypeID -> 7",
+			"CFStringGetCString #14 256 kCFStringEncodingUTF8 -> true \"SOC sensor\"",
+			"CFRelease #14",
+			"IOHIDServiceClientCopyEvent #10 15 0 0 -> #15",
+			"IOHIDEventGetFloatValue #15 0xf0000 -> 42.5",
+			"CFRelease #15",
+			// close: services, client, library
+			"CFRelease #5",
+			"CFRelease #1",
+			"dlclose lib1 -> 0",
+		};
 	EXPECT_EQ(platform_calls(run.trace), expected);
 }
 
@@ -214,10 +218,13 @@ TEST(HidEndToEnd, NameTooLongForTheBufferKeepsWhatTheConversionWrote)
 	for (int i = 0; i < 130; i++)
 		accents += "\\xc3\\xa9"; /* é, 260 bytes */
 	std::string fits_exactly = "GPU die " + std::string(247, 'x');
-	probe_run run = run_probe(HIDTHERMAL_PATH,
-	                          "hid product=\"GPU die " + accents + "\" temp=51\n"
-	                          "hid product=\"" + accents + " SOC\" temp=52\n"
-	                          "hid product=\"" + fits_exactly + "\" temp=53\n");
+	probe_run run = run_probe(HIDTHERMAL_PATH, "hid product=\"GPU die " + accents +
+	                                                   "\" temp=51\n"
+	                                                   "hid product=\"" +
+	                                                   accents +
+	                                                   " SOC\" temp=52\n"
+	                                                   "hid product=\"" +
+	                                                   fits_exactly + "\" temp=53\n");
 	EXPECT_TRUE(clean_run(run));
 	EXPECT_EQ(run.out, hid_line("53.00", "null", "null", 2, 0, "ok"));
 
@@ -245,7 +252,8 @@ static int count_prefix(const lines &calls, const std::string &prefix)
 
 TEST(HidEndToEnd, OnlyTheFirst512ServicesAreVisited)
 {
-	probe_run run = run_probe(HIDTHERMAL_PATH, "hid product=\"PMU tdie1\" temp=40 repeat=600\n");
+	probe_run run =
+		run_probe(HIDTHERMAL_PATH, "hid product=\"PMU tdie1\" temp=40 repeat=600\n");
 	EXPECT_TRUE(clean_run(run));
 	EXPECT_EQ(run.out, hid_line("null", "null", "40.00", 0, 512, "ok"));
 	lines calls = platform_calls(run.trace);

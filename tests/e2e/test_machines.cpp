@@ -23,20 +23,21 @@ TEST(RealMachines, EachProfileGivesTheLinesItsReadingsMake)
 {
 	const machine_case cases[] = {
 		/* GPU MTR sensors are GPU core; PMGR SOC, SOC MTR, PMU tdie and
-		 * tdev count as SoC, tdev4/5 at -21.7 rejected; no probed key. */
-		{"m1.profile", hid_line("30.00", "null", "32.20", 2, 19, "ok"), SMC_LINE_NOT_EXPOSED},
+	         * tdev count as SoC, tdev4/5 at -21.7 rejected; no probed key. */
+		{"m1.profile", hid_line("30.00", "null", "32.20", 2, 19, "ok"),
+	         SMC_LINE_NOT_EXPOSED},
 		/* Eight PMU tdie; Tg05 Tg0D Tg0K Tg0L Tg0T, TG0H is "ioft". */
 		{"m1-pro-max.profile", hid_line("null", "null", "38.00", 0, 8, "ok"),
-		 smc_line_ok("45.74", 5)},
+	         smc_line_ok("45.74", 5)},
 		{"m1-ultra.profile", NO_HID_SENSOR, smc_line_ok("42.24", 6)},
 		{"m2.profile", NO_HID_SENSOR, smc_line_ok("35.77", 2)},
 		/* tdie0..10 and tdev1..8; PMU tcal, TP* and noname match no class. */
 		{"m2-max.profile", hid_line("null", "null", "38.20", 0, 19, "ok"),
-		 smc_line_ok("36.85", 24)},
+	         smc_line_ok("36.85", 24)},
 		{"m3.profile", NO_HID_SENSOR, smc_line_ok("44.20", 2)},
 		/* Tg0v reads 38.19 but is not probed; Tg05's 38.16 is the hottest. */
 		{"m3-pro.profile", hid_line("null", "null", "41.70", 0, 18, "ok"),
-		 smc_line_ok("38.16", 13)},
+	         smc_line_ok("38.16", 13)},
 		{"m3-max.profile", NO_HID_SENSOR, smc_line_ok("41.13", 24)},
 	};
 	for (const machine_case &c : cases) {

@@ -63,8 +63,8 @@ void expect_only(const std::vector<std::string> &calls, const std::set<std::stri
 		made[name]++;
 	for (const auto &function : made)
 		EXPECT_TRUE(allowed.count(function.first))
-			<< function.first << " is not a call this program needs (" << function.second
-			<< "x)";
+			<< function.first << " is not a call this program needs ("
+			<< function.second << "x)";
 }
 
 std::string machine_name(const testing::TestParamInfo<machine> &info)
@@ -78,12 +78,13 @@ TEST_P(HidPlatformCalls, OpenOnceVisitOnceAndCopyEventsOnlyForClassifiedNames)
 {
 	const machine &m = GetParam();
 	const std::vector<std::string> calls = clean_calls(HIDTHERMAL_PATH, m);
-	expect_only(calls, {"dlopen", "dlsym", "dlclose", "IOHIDEventSystemClientCreate",
-	                    "CFNumberCreate", "CFDictionaryCreate", "IOHIDEventSystemClientSetMatching",
-	                    "IOHIDEventSystemClientCopyServices", "CFArrayGetCount",
-	                    "CFArrayGetValueAtIndex", "IOHIDServiceClientCopyProperty", "CFGetTypeID",
-	                    "CFStringGetTypeID", "CFStringGetCString", "IOHIDServiceClientCopyEvent",
-	                    "IOHIDEventGetFloatValue", "CFRelease"});
+	expect_only(calls,
+	            {"dlopen", "dlsym", "dlclose", "IOHIDEventSystemClientCreate", "CFNumberCreate",
+	             "CFDictionaryCreate", "IOHIDEventSystemClientSetMatching",
+	             "IOHIDEventSystemClientCopyServices", "CFArrayGetCount",
+	             "CFArrayGetValueAtIndex", "IOHIDServiceClientCopyProperty", "CFGetTypeID",
+	             "CFStringGetTypeID", "CFStringGetCString", "IOHIDServiceClientCopyEvent",
+	             "IOHIDEventGetFloatValue", "CFRelease"});
 
 	/* The open: at most once each, on every path; exactly once when it
 	 * succeeds. */
@@ -101,11 +102,13 @@ TEST_P(HidPlatformCalls, OpenOnceVisitOnceAndCopyEventsOnlyForClassifiedNames)
 	for (const auto &expected : open_calls) {
 		EXPECT_LE(count(calls, expected.first.c_str()), expected.second) << expected.first;
 		if (m.hid_opens) {
-			EXPECT_EQ(count(calls, expected.first.c_str()), expected.second) << expected.first;
+			EXPECT_EQ(count(calls, expected.first.c_str()), expected.second)
+				<< expected.first;
 		}
 	}
 	if (!m.hid_opens) {
-		EXPECT_EQ(count(calls, "CFArrayGetCount"), 0) << "a failed open must not walk a list";
+		EXPECT_EQ(count(calls, "CFArrayGetCount"), 0)
+			<< "a failed open must not walk a list";
 		EXPECT_EQ(count(calls, "IOHIDServiceClientCopyProperty"), 0);
 		return;
 	}
@@ -141,7 +144,8 @@ TEST_P(HidPlatformCalls, OpenOnceVisitOnceAndCopyEventsOnlyForClassifiedNames)
 			present_properties += is_object(result_of(line));
 		} else if (words[0] == "IOHIDServiceClientCopyEvent") {
 			ASSERT_GE(words.size(), 2u) << line;
-			EXPECT_EQ(words[1], last_named) << "event copied for a service not just named";
+			EXPECT_EQ(words[1], last_named)
+				<< "event copied for a service not just named";
 			events[words[1]]++;
 			present_events += is_object(result_of(line));
 		}

@@ -56,8 +56,10 @@ static int exchanges(const probe_run &run, const char *key, unsigned command)
 	snprintf(command_hex, sizeof command_hex, "%02x", command);
 	int n = 0;
 	for (const std::string &line : calls_to(run.trace, "IOConnectCallStructMethod")) {
-		std::string message = line.substr(strlen("IOConnectCallStructMethod conn1 2 "), 160);
-		n += message.compare(0, 8, key_hex) == 0 && message.compare(84, 2, command_hex) == 0;
+		std::string message =
+			line.substr(strlen("IOConnectCallStructMethod conn1 2 "), 160);
+		n += message.compare(0, 8, key_hex) == 0 &&
+		     message.compare(84, 2, command_hex) == 0;
 	}
 	return n;
 }
@@ -148,13 +150,16 @@ TEST(SmcEndToEnd, AFailedExchangeOrUnusableSizeDropsOnlyThatKey)
 	};
 	for (const reply_case &c : cases) {
 		SCOPED_TRACE(c.key);
-		probe_run run = run_probe(KEYTHERMAL_PATH, "smc key=Tg0U type=\"flt \" bytes=00004842\n" +
-		                                                   ninety + c.key + "\n");
+		probe_run run =
+			run_probe(KEYTHERMAL_PATH, "smc key=Tg0U type=\"flt \" bytes=00004842\n" +
+		                                           ninety + c.key + "\n");
 		EXPECT_TRUE(clean_run(run));
-		EXPECT_EQ(run.out, *c.key == '\0' ? smc_line_ok("90.00", 2) : smc_line_ok("50.00", 1));
+		EXPECT_EQ(run.out,
+		          *c.key == '\0' ? smc_line_ok("90.00", 2) : smc_line_ok("50.00", 1));
 		EXPECT_EQ(exchanges(run, "Tg0X", 9), 1);
 		EXPECT_EQ(exchanges(run, "Tg0X", 5), c.reads);
-		EXPECT_EQ(calls_to(run.trace, "IOServiceClose"), lines{"IOServiceClose conn1 -> 0"});
+		EXPECT_EQ(calls_to(run.trace, "IOServiceClose"),
+		          lines{"IOServiceClose conn1 -> 0"});
 	}
 
 	/* A size of 32 is read, with 32 in the read message; "flt " of that size

@@ -1,2 +1,5 @@
 /* A library for the loader tests: one symbol for a later library to use. */
-int loader_fixture_answer(void) { return 42; }
+int loader_fixture_answer(void)
+{
+	return 42;
+}

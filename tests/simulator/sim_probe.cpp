@@ -7,26 +7,30 @@
 #include <stdio.h>
 #include <string.h>
 
-int main(int argc, char **argv) {
-    typedef CFTypeRef (*create_fn)(CFAllocatorRef);
-    typedef CFArrayRef (*copy_services_fn)(CFTypeRef);
-    void *library = dlopen("/System/Library/Frameworks/IOKit.framework/IOKit", RTLD_LAZY | RTLD_LOCAL);
-    if (!library) {
-        printf("no library\n");
-        return 0;
-    }
-    create_fn create = (create_fn)dlsym(library, "IOHIDEventSystemClientCreate");
-    copy_services_fn copy_services =
-        (copy_services_fn)dlsym(library, "IOHIDEventSystemClientCopyServices");
-    CFTypeRef client = create ? create(kCFAllocatorDefault) : NULL;
-    CFArrayRef services = client ? copy_services(client) : NULL;
-    printf("services %ld\n", services ? CFArrayGetCount(services) : -1L);
-    if (services) CFRelease(services);
-    if (client) CFRelease(client);
-    if (argc > 1 && strcmp(argv[1], "leak") == 0) {
-        int value = 1;
-        CFNumberCreate(kCFAllocatorDefault, kCFNumberIntType, &value);
-    }
-    dlclose(library);
-    return 0;
+int main(int argc, char **argv)
+{
+	typedef CFTypeRef (*create_fn)(CFAllocatorRef);
+	typedef CFArrayRef (*copy_services_fn)(CFTypeRef);
+	void *library =
+		dlopen("/System/Library/Frameworks/IOKit.framework/IOKit", RTLD_LAZY | RTLD_LOCAL);
+	if (!library) {
+		printf("no library\n");
+		return 0;
+	}
+	create_fn create = (create_fn)dlsym(library, "IOHIDEventSystemClientCreate");
+	copy_services_fn copy_services =
+		(copy_services_fn)dlsym(library, "IOHIDEventSystemClientCopyServices");
+	CFTypeRef client = create ? create(kCFAllocatorDefault) : NULL;
+	CFArrayRef services = client ? copy_services(client) : NULL;
+	printf("services %ld\n", services ? CFArrayGetCount(services) : -1L);
+	if (services)
+		CFRelease(services);
+	if (client)
+		CFRelease(client);
+	if (argc > 1 && strcmp(argv[1], "leak") == 0) {
+		int value = 1;
+		CFNumberCreate(kCFAllocatorDefault, kCFNumberIntType, &value);
+	}
+	dlclose(library);
+	return 0;
 }

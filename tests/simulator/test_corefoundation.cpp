@@ -8,168 +8,192 @@
 namespace {
 
 class CoreFoundation : public SimMachine {
-protected:
-    void SetUp() override { load(""); }
-    CFNumberRef number(int value) {
-        return CFNumberCreate(kCFAllocatorDefault, kCFNumberIntType, &value);
-    }
+      protected:
+	void SetUp() override
+	{
+		load("");
+	}
+	CFNumberRef number(int value)
+	{
+		return CFNumberCreate(kCFAllocatorDefault, kCFNumberIntType, &value);
+	}
 };
 
-TEST_F(CoreFoundation, DictionaryWithTypeCallbacksOwnsItsValues) {
-    CFNumberRef page = number(0xFF00);
-    CFNumberRef usage = number(5);
-    const void *keys[] = {CFSTR("PrimaryUsagePage"), CFSTR("PrimaryUsage")};
-    const void *values[] = {page, usage};
-    CFDictionaryRef d = CFDictionaryCreate(kCFAllocatorDefault, keys, values, 2,
-                                           &kCFTypeDictionaryKeyCallBacks,
-                                           &kCFTypeDictionaryValueCallBacks);
-    ASSERT_NE(nullptr, d);
-    EXPECT_EQ(3, sim_live_count());
-    CFRelease(page);
-    CFRelease(usage);
-    EXPECT_EQ(3, sim_live_count()) << "the dictionary keeps both numbers alive";
-    EXPECT_EQ(22u, CFGetTypeID(page));
-    CFRelease(d);
-    EXPECT_EQ(0, sim_live_count());
-    EXPECT_EQ(0, sim_fault_count());
-    std::vector<std::string> lines = trace_lines();
-    ASSERT_EQ(7u, lines.size());
-    EXPECT_EQ("CFNumberCreate kCFNumberIntType 65280 -> #1", lines[0]);
-    EXPECT_EQ("CFNumberCreate kCFNumberIntType 5 -> #2", lines[1]);
-    EXPECT_EQ("CFDictionaryCreate 2 CFSTR(\"PrimaryUsagePage\")=#1 CFSTR(\"PrimaryUsage\")=#2 "
-              "kCFTypeDictionaryKeyCallBacks kCFTypeDictionaryValueCallBacks -> #3",
-              lines[2]);
-    EXPECT_EQ("CFRelease #1", lines[3]);
-    EXPECT_EQ("CFGetTypeID #1 -> 22", lines[5]);
-    EXPECT_EQ("CFRelease #3", lines[6]);
-    // The numbers were freed with the dictionary: using one now is a fault.
-    EXPECT_EQ(0u, CFGetTypeID(page));
-    EXPECT_NE(std::string::npos, last_trace_line().find("FAULT"));
+TEST_F(CoreFoundation, DictionaryWithTypeCallbacksOwnsItsValues)
+{
+	CFNumberRef page = number(0xFF00);
+	CFNumberRef usage = number(5);
+	const void *keys[] = {CFSTR("PrimaryUsagePage"), CFSTR("PrimaryUsage")};
+	const void *values[] = {page, usage};
+	CFDictionaryRef d = CFDictionaryCreate(kCFAllocatorDefault, keys, values, 2,
+	                                       &kCFTypeDictionaryKeyCallBacks,
+	                                       &kCFTypeDictionaryValueCallBacks);
+	ASSERT_NE(nullptr, d);
+	EXPECT_EQ(3, sim_live_count());
+	CFRelease(page);
+	CFRelease(usage);
+	EXPECT_EQ(3, sim_live_count()) << "the dictionary keeps both numbers alive";
+	EXPECT_EQ(22u, CFGetTypeID(page));
+	CFRelease(d);
+	EXPECT_EQ(0, sim_live_count());
+	EXPECT_EQ(0, sim_fault_count());
+	std::vector<std::string> lines = trace_lines();
+	ASSERT_EQ(7u, lines.size());
+	EXPECT_EQ("CFNumberCreate kCFNumberIntType 65280 -> #1", lines[0]);
+	EXPECT_EQ("CFNumberCreate kCFNumberIntType 5 -> #2", lines[1]);
+	EXPECT_EQ("CFDictionaryCreate 2 CFSTR(\"PrimaryUsagePage\")=#1 CFSTR(\"PrimaryUsage\")=#2 "
+	          "kCFTypeDictionaryKeyCallBacks kCFTypeDictionaryValueCallBacks -> #3",
+	          lines[2]);
+	EXPECT_EQ("CFRelease #1", lines[3]);
+	EXPECT_EQ("CFGetTypeID #1 -> 22", lines[5]);
+	EXPECT_EQ("CFRelease #3", lines[6]);
+	// The numbers were freed with the dictionary: using one now is a fault.
+	EXPECT_EQ(0u, CFGetTypeID(page));
+	EXPECT_NE(std::string::npos, last_trace_line().find("FAULT"));
 }
 
-TEST_F(CoreFoundation, DictionaryWithoutCallbacksDoesNotRetain) {
-    CFNumberRef n = number(1);
-    const void *keys[] = {CFSTR("k")};
-    const void *values[] = {n};
-    CFDictionaryRef d = CFDictionaryCreate(kCFAllocatorDefault, keys, values, 1, NULL, NULL);
-    ASSERT_NE(nullptr, d);
-    CFRelease(n);
-    EXPECT_EQ(1, sim_live_count());
-    CFRelease(d);
-    EXPECT_EQ(0, sim_live_count());
-    EXPECT_EQ(0, sim_fault_count());
+TEST_F(CoreFoundation, DictionaryWithoutCallbacksDoesNotRetain)
+{
+	CFNumberRef n = number(1);
+	const void *keys[] = {CFSTR("k")};
+	const void *values[] = {n};
+	CFDictionaryRef d = CFDictionaryCreate(kCFAllocatorDefault, keys, values, 1, NULL, NULL);
+	ASSERT_NE(nullptr, d);
+	CFRelease(n);
+	EXPECT_EQ(1, sim_live_count());
+	CFRelease(d);
+	EXPECT_EQ(0, sim_live_count());
+	EXPECT_EQ(0, sim_fault_count());
 }
 
 // A number's type id is the one CFNumberGetTypeID gives, and no other kind's.
-TEST_F(CoreFoundation, NumberTypeIdIsTheNumbersOnly) {
-    CFNumberRef n = number(5);
-    CFTypeID number_id = CFNumberGetTypeID();
-    EXPECT_EQ("CFNumberGetTypeID -> 22", last_trace_line());
-    EXPECT_EQ(number_id, CFGetTypeID(n));
-    EXPECT_NE(number_id, CFGetTypeID(CFSTR("Product")));
-    CFRelease(n);
-    EXPECT_EQ(0, sim_fault_count());
+TEST_F(CoreFoundation, NumberTypeIdIsTheNumbersOnly)
+{
+	CFNumberRef n = number(5);
+	CFTypeID number_id = CFNumberGetTypeID();
+	EXPECT_EQ("CFNumberGetTypeID -> 22", last_trace_line());
+	EXPECT_EQ(number_id, CFGetTypeID(n));
+	EXPECT_NE(number_id, CFGetTypeID(CFSTR("Product")));
+	CFRelease(n);
+	EXPECT_EQ(0, sim_fault_count());
 }
 
-TEST_F(CoreFoundation, ReleaseFaults) {
-    struct {
-        const char *what;
-        void (*act)(CFNumberRef);
-        const char *line;
-    } cases[] = {
-        {"release of NULL", [](CFNumberRef) { CFRelease(NULL); },
-         "CFRelease NULL FAULT object is NULL"},
-        {"double release", [](CFNumberRef n) { CFRelease(n); CFRelease(n); },
-         "CFRelease #1 FAULT object #1 was already freed"},
-        {"foreign pointer", [](CFNumberRef) { static int x; CFRelease(&x); },
-         "CFRelease foreign FAULT object is not an object of this platform"},
-    };
-    for (const auto &c : cases) {
-        load("");
-        CFNumberRef n = number(7);
-        c.act(n);
-        EXPECT_EQ(c.line, last_trace_line()) << c.what;
-        EXPECT_EQ(1, sim_fault_count()) << c.what;
-    }
+TEST_F(CoreFoundation, ReleaseFaults)
+{
+	struct {
+		const char *what;
+		void (*act)(CFNumberRef);
+		const char *line;
+	} cases[] = {
+		{"release of NULL", [](CFNumberRef) { CFRelease(NULL); },
+	         "CFRelease NULL FAULT object is NULL"},
+		{"double release",
+	         [](CFNumberRef n) {
+			 CFRelease(n);
+			 CFRelease(n);
+		 },
+	         "CFRelease #1 FAULT object #1 was already freed"},
+		{"foreign pointer",
+	         [](CFNumberRef) {
+			 static int x;
+			 CFRelease(&x);
+		 },
+	         "CFRelease foreign FAULT object is not an object of this platform"},
+	};
+	for (const auto &c : cases) {
+		load("");
+		CFNumberRef n = number(7);
+		c.act(n);
+		EXPECT_EQ(c.line, last_trace_line()) << c.what;
+		EXPECT_EQ(1, sim_fault_count()) << c.what;
+	}
 }
 
-TEST_F(CoreFoundation, WrongKindIsAFault) {
-    CFNumberRef n = number(7);
-    EXPECT_EQ(0, CFArrayGetCount((CFArrayRef)n));
-    EXPECT_EQ("CFArrayGetCount #1 -> 0 FAULT array is a number, not an array", last_trace_line());
-    char buffer[8] = "xxxxxxx";
-    EXPECT_FALSE(CFStringGetCString((CFStringRef)n, buffer, 8, kCFStringEncodingUTF8));
-    EXPECT_STREQ("xxxxxxx", buffer);
-    EXPECT_EQ(2, sim_fault_count());
+TEST_F(CoreFoundation, WrongKindIsAFault)
+{
+	CFNumberRef n = number(7);
+	EXPECT_EQ(0, CFArrayGetCount((CFArrayRef)n));
+	EXPECT_EQ("CFArrayGetCount #1 -> 0 FAULT array is a number, not an array",
+	          last_trace_line());
+	char buffer[8] = "xxxxxxx";
+	EXPECT_FALSE(CFStringGetCString((CFStringRef)n, buffer, 8, kCFStringEncodingUTF8));
+	EXPECT_STREQ("xxxxxxx", buffer);
+	EXPECT_EQ(2, sim_fault_count());
 }
 
-TEST_F(CoreFoundation, ConstantStringsAreInternedAndNeverLive) {
-    CFStringRef a = CFSTR("Product");
-    EXPECT_EQ(a, CFSTR("Product"));
-    EXPECT_NE(a, CFSTR("product"));
-    EXPECT_EQ(CFStringGetTypeID(), CFGetTypeID(a));
-    CFRelease(a);
-    EXPECT_EQ(0, sim_live_count());
-    EXPECT_EQ(0, sim_fault_count());
-    EXPECT_EQ("CFRelease CFSTR(\"Product\")", last_trace_line());
+TEST_F(CoreFoundation, ConstantStringsAreInternedAndNeverLive)
+{
+	CFStringRef a = CFSTR("Product");
+	EXPECT_EQ(a, CFSTR("Product"));
+	EXPECT_NE(a, CFSTR("product"));
+	EXPECT_EQ(CFStringGetTypeID(), CFGetTypeID(a));
+	CFRelease(a);
+	EXPECT_EQ(0, sim_live_count());
+	EXPECT_EQ(0, sim_fault_count());
+	EXPECT_EQ("CFRelease CFSTR(\"Product\")", last_trace_line());
 }
 
 // Copies bytes and a terminator when they fit; otherwise the first
 // size-1 bytes, no terminator, and false.
-TEST_F(CoreFoundation, GetCStringFitsOrTruncatesWithoutTerminator) {
-    struct {
-        size_t length;
-        CFIndex buffer_size;
-        bool fits;
-        size_t written;
-    } cases[] = {
-        {0, 256, true, 0},      {255, 256, true, 255}, {256, 256, false, 255},
-        {300, 256, false, 255}, {5, 1, false, 0},      {5, 0, false, 0},
-    };
-    for (const auto &c : cases) {
-        std::string name(c.length, 'g');
-        for (size_t i = 0; i < c.length; i += 7) name[i] = (char)(0x80 + i % 64);
-        std::string text = "hid product=\"";
-        for (char ch : name) {
-            char escaped[8];
-            snprintf(escaped, sizeof escaped, "\\x%02x", (unsigned char)ch);
-            text += escaped;
-        }
-        load(text + "\" temp=1\n");
-        CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
-        CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
-        CFTypeRef property =
-            IOHIDServiceClientCopyProperty(CFArrayGetValueAtIndex(services, 0), CFSTR("Product"));
-        ASSERT_NE(nullptr, property);
-        std::vector<char> buffer(300, '*');
-        Boolean ok = CFStringGetCString((CFStringRef)property, buffer.data(), c.buffer_size,
-                                        kCFStringEncodingUTF8);
-        EXPECT_EQ(c.fits, ok != 0) << c.length << " in " << c.buffer_size;
-        EXPECT_EQ(0, memcmp(buffer.data(), name.data(), c.written)) << c.length;
-        EXPECT_EQ(c.fits ? '\0' : '*', buffer[c.written]) << c.length << " in " << c.buffer_size;
-        CFRelease(property);
-        CFRelease(services);
-        CFRelease(client);
-        EXPECT_EQ(0, sim_live_count());
-        EXPECT_EQ(0, sim_fault_count());
-    }
+TEST_F(CoreFoundation, GetCStringFitsOrTruncatesWithoutTerminator)
+{
+	struct {
+		size_t length;
+		CFIndex buffer_size;
+		bool fits;
+		size_t written;
+	} cases[] = {
+		{0, 256, true, 0},      {255, 256, true, 255}, {256, 256, false, 255},
+		{300, 256, false, 255}, {5, 1, false, 0},      {5, 0, false, 0},
+	};
+	for (const auto &c : cases) {
+		std::string name(c.length, 'g');
+		for (size_t i = 0; i < c.length; i += 7)
+			name[i] = (char)(0x80 + i % 64);
+		std::string text = "hid product=\"";
+		for (char ch : name) {
+			char escaped[8];
+			snprintf(escaped, sizeof escaped, "\\x%02x", (unsigned char)ch);
+			text += escaped;
+		}
+		load(text + "\" temp=1\n");
+		CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
+		CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
+		CFTypeRef property = IOHIDServiceClientCopyProperty(
+			CFArrayGetValueAtIndex(services, 0), CFSTR("Product"));
+		ASSERT_NE(nullptr, property);
+		std::vector<char> buffer(300, '*');
+		Boolean ok = CFStringGetCString((CFStringRef)property, buffer.data(), c.buffer_size,
+		                                kCFStringEncodingUTF8);
+		EXPECT_EQ(c.fits, ok != 0) << c.length << " in " << c.buffer_size;
+		EXPECT_EQ(0, memcmp(buffer.data(), name.data(), c.written)) << c.length;
+		EXPECT_EQ(c.fits ? '\0' : '*', buffer[c.written])
+			<< c.length << " in " << c.buffer_size;
+		CFRelease(property);
+		CFRelease(services);
+		CFRelease(client);
+		EXPECT_EQ(0, sim_live_count());
+		EXPECT_EQ(0, sim_fault_count());
+	}
 }
 
-TEST_F(CoreFoundation, GetCStringTraceShowsTheBytesWritten) {
-    load("hid product=\"GPU \\\"1\\\"\\x01\" temp=1\n");
-    CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
-    CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
-    CFTypeRef name = IOHIDServiceClientCopyProperty(CFArrayGetValueAtIndex(services, 0),
-                                                    CFSTR("Product"));
-    char buffer[256];
-    EXPECT_TRUE(CFStringGetCString((CFStringRef)name, buffer, 256, kCFStringEncodingUTF8));
-    EXPECT_EQ("CFStringGetCString #4 256 kCFStringEncodingUTF8 -> true \"GPU \\\"1\\\"\\x01\"",
-              last_trace_line());
-    EXPECT_FALSE(CFStringGetCString((CFStringRef)name, buffer, 4, kCFStringEncodingUTF8));
-    EXPECT_EQ("CFStringGetCString #4 4 kCFStringEncodingUTF8 -> false \"GPU\"", last_trace_line());
-    CFRelease(name);
-    CFRelease(services);
-    CFRelease(client);
+TEST_F(CoreFoundation, GetCStringTraceShowsTheBytesWritten)
+{
+	load("hid product=\"GPU \\\"1\\\"\\x01\" temp=1\n");
+	CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
+	CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
+	CFTypeRef name = IOHIDServiceClientCopyProperty(CFArrayGetValueAtIndex(services, 0),
+	                                                CFSTR("Product"));
+	char buffer[256];
+	EXPECT_TRUE(CFStringGetCString((CFStringRef)name, buffer, 256, kCFStringEncodingUTF8));
+	EXPECT_EQ("CFStringGetCString #4 256 kCFStringEncodingUTF8 -> true \"GPU \\\"1\\\"\\x01\"",
+	          last_trace_line());
+	EXPECT_FALSE(CFStringGetCString((CFStringRef)name, buffer, 4, kCFStringEncodingUTF8));
+	EXPECT_EQ("CFStringGetCString #4 4 kCFStringEncodingUTF8 -> false \"GPU\"",
+	          last_trace_line());
+	CFRelease(name);
+	CFRelease(services);
+	CFRelease(client);
 }
 
-}  // namespace
+} // namespace

@@ -7,360 +7,396 @@
 #include <string>
 #include <vector>
 
-#include "sim_machine.h"
 #include "bit_patterns.h"
+#include "sim_machine.h"
 #include "src/sim_internal.h"
 
 namespace {
 
 struct parsed {
-    sim_profile profile;
-    int status;
-    char error[512];
-    explicit parsed(const std::string &text) {
-        status = sim_profile_parse("m.profile", (const unsigned char *)text.data(), text.size(),
-                                   &profile, error, sizeof error);
-    }
-    ~parsed() { sim_profile_free(&profile); }
-    std::string name(size_t i) const {
-        return text(profile.services[i].name);
-    }
-    std::string text(const sim_text &t) const {
-        return std::string((const char *)profile.pool + t.offset, t.length);
-    }
+	sim_profile profile;
+	int status;
+	char error[512];
+	explicit parsed(const std::string &text)
+	{
+		status = sim_profile_parse("m.profile", (const unsigned char *)text.data(),
+		                           text.size(), &profile, error, sizeof error);
+	}
+	~parsed()
+	{
+		sim_profile_free(&profile);
+	}
+	std::string name(size_t i) const
+	{
+		return text(profile.services[i].name);
+	}
+	std::string text(const sim_text &t) const
+	{
+		return std::string((const char *)profile.pool + t.offset, t.length);
+	}
 };
 
-TEST(ProfileParse, HidServicesKeepOrderDefaultsAndRepeat) {
-    parsed p("hid product=\"GPU Hotspot\" temp=45.5\n"
-             "hid product=none temp=none page=0x1 usage=6\n"
-             "hid product=number temp=-0.0 page=65280 usage=0X5 repeat=3\n");
-    ASSERT_EQ(0, p.status) << p.error;
-    ASSERT_EQ(5u, p.profile.service_count);
-    const sim_hid_service *s = p.profile.services;
-    EXPECT_EQ("GPU Hotspot", p.name(0));
-    EXPECT_EQ(SIM_PRODUCT_STRING, s[0].product);
-    EXPECT_EQ(45.5, s[0].temperature);
-    EXPECT_EQ(0xff00u, s[0].page);
-    EXPECT_EQ(5u, s[0].usage);
-    EXPECT_EQ(SIM_PRODUCT_NONE, s[1].product);
-    EXPECT_FALSE(s[1].has_temperature);
-    EXPECT_EQ(1u, s[1].page);
-    EXPECT_EQ(6u, s[1].usage);
-    for (size_t i = 2; i < 5; ++i) {
-        EXPECT_EQ(SIM_PRODUCT_NUMBER, s[i].product);
-        EXPECT_TRUE(s[i].has_temperature);
-        EXPECT_EQ(0.0, s[i].temperature);
-        EXPECT_TRUE(signbit(s[i].temperature));
-        EXPECT_EQ(0xff00u, s[i].page);
-        EXPECT_EQ(5u, s[i].usage);
-    }
+TEST(ProfileParse, HidServicesKeepOrderDefaultsAndRepeat)
+{
+	parsed p("hid product=\"GPU Hotspot\" temp=45.5\n"
+	         "hid product=none temp=none page=0x1 usage=6\n"
+	         "hid product=number temp=-0.0 page=65280 usage=0X5 repeat=3\n");
+	ASSERT_EQ(0, p.status) << p.error;
+	ASSERT_EQ(5u, p.profile.service_count);
+	const sim_hid_service *s = p.profile.services;
+	EXPECT_EQ("GPU Hotspot", p.name(0));
+	EXPECT_EQ(SIM_PRODUCT_STRING, s[0].product);
+	EXPECT_EQ(45.5, s[0].temperature);
+	EXPECT_EQ(0xff00u, s[0].page);
+	EXPECT_EQ(5u, s[0].usage);
+	EXPECT_EQ(SIM_PRODUCT_NONE, s[1].product);
+	EXPECT_FALSE(s[1].has_temperature);
+	EXPECT_EQ(1u, s[1].page);
+	EXPECT_EQ(6u, s[1].usage);
+	for (size_t i = 2; i < 5; ++i) {
+		EXPECT_EQ(SIM_PRODUCT_NUMBER, s[i].product);
+		EXPECT_TRUE(s[i].has_temperature);
+		EXPECT_EQ(0.0, s[i].temperature);
+		EXPECT_TRUE(signbit(s[i].temperature));
+		EXPECT_EQ(0xff00u, s[i].page);
+		EXPECT_EQ(5u, s[i].usage);
+	}
 }
 
-TEST(ProfileParse, SpecialTemperatures) {
-    parsed p("hid product=\"a\" temp=nan\nhid product=\"b\" temp=inf\n"
-             "hid product=\"c\" temp=-inf\nhid product=\"d\" temp=115\n"
-             "hid product=\"e\" temp=1.5e2\n");
-    ASSERT_EQ(0, p.status) << p.error;
-    EXPECT_TRUE(isnan(p.profile.services[0].temperature));
-    EXPECT_EQ(INFINITY, p.profile.services[1].temperature);
-    EXPECT_EQ(-INFINITY, p.profile.services[2].temperature);
-    EXPECT_EQ(115.0, p.profile.services[3].temperature);
-    EXPECT_EQ(150.0, p.profile.services[4].temperature);
+TEST(ProfileParse, SpecialTemperatures)
+{
+	parsed p("hid product=\"a\" temp=nan\nhid product=\"b\" temp=inf\n"
+	         "hid product=\"c\" temp=-inf\nhid product=\"d\" temp=115\n"
+	         "hid product=\"e\" temp=1.5e2\n");
+	ASSERT_EQ(0, p.status) << p.error;
+	EXPECT_TRUE(isnan(p.profile.services[0].temperature));
+	EXPECT_EQ(INFINITY, p.profile.services[1].temperature);
+	EXPECT_EQ(-INFINITY, p.profile.services[2].temperature);
+	EXPECT_EQ(115.0, p.profile.services[3].temperature);
+	EXPECT_EQ(150.0, p.profile.services[4].temperature);
 }
 
-TEST(ProfileParse, QuotedNamesHoldAnyByte) {
-    parsed p("hid product=\"a\\\\b\\\"c\\x00\\xff#x\" temp=1 # comment \"ignored\n"
-             "hid product=\"\" temp=2\n"
-             "hid product=\"tab\there\" temp=3\n");
-    ASSERT_EQ(0, p.status) << p.error;
-    ASSERT_EQ(3u, p.profile.service_count);
-    EXPECT_EQ(std::string("a\\b\"c\0\xff#x", 9), p.name(0));
-    EXPECT_EQ("", p.name(1));
-    EXPECT_EQ("tab\there", p.name(2));
+TEST(ProfileParse, QuotedNamesHoldAnyByte)
+{
+	parsed p("hid product=\"a\\\\b\\\"c\\x00\\xff#x\" temp=1 # comment \"ignored\n"
+	         "hid product=\"\" temp=2\n"
+	         "hid product=\"tab\there\" temp=3\n");
+	ASSERT_EQ(0, p.status) << p.error;
+	ASSERT_EQ(3u, p.profile.service_count);
+	EXPECT_EQ(std::string("a\\b\"c\0\xff#x", 9), p.name(0));
+	EXPECT_EQ("", p.name(1));
+	EXPECT_EQ("tab\there", p.name(2));
 }
 
-TEST(ProfileParse, CommentsBlankLinesAndLineEndings) {
-    parsed p("# only a comment\n\n   \t\nhid product=\"x\" temp=1#tail\r\n"
-             "smc service=refused   # why not\n");
-    ASSERT_EQ(0, p.status) << p.error;
-    EXPECT_EQ(1u, p.profile.service_count);
-    EXPECT_EQ(SIM_SMC_REFUSED, p.profile.smc_service);
+TEST(ProfileParse, CommentsBlankLinesAndLineEndings)
+{
+	parsed p("# only a comment\n\n   \t\nhid product=\"x\" temp=1#tail\r\n"
+	         "smc service=refused   # why not\n");
+	ASSERT_EQ(0, p.status) << p.error;
+	EXPECT_EQ(1u, p.profile.service_count);
+	EXPECT_EQ(SIM_SMC_REFUSED, p.profile.smc_service);
 }
 
-TEST(ProfileParse, SmcKeysAndModes) {
-    parsed p("smc key=Tg0U type=\"flt \" bytes=00004442\n"
-             "smc key=\"Tg1\\x00\" type=sp78 bytes=3540 size=40 info=result:7 read=short\n"
-             "smc key=TG0P type=\"ui8 \" bytes=\"\" info=fail read=result:0x84\n");
-    ASSERT_EQ(0, p.status) << p.error;
-    EXPECT_EQ(SIM_SMC_PRESENT, p.profile.smc_service);
-    ASSERT_EQ(3u, p.profile.key_count);
-    const sim_smc_key *k = p.profile.keys;
-    EXPECT_EQ(0, memcmp(k[0].code, "Tg0U", 4));
-    EXPECT_EQ(0, memcmp(k[0].type, "flt ", 4));
-    EXPECT_EQ(4u, k[0].size);
-    EXPECT_EQ(4u, k[0].byte_count);
-    EXPECT_EQ(0x42, k[0].bytes[3]);
-    EXPECT_EQ(SIM_MODE_OK, k[0].info_mode);
-    EXPECT_EQ(SIM_MODE_OK, k[0].read_mode);
-    EXPECT_EQ(0, memcmp(k[1].code, "Tg1\0", 4));
-    EXPECT_EQ(40u, k[1].size);
-    EXPECT_EQ(SIM_MODE_RESULT, k[1].info_mode);
-    EXPECT_EQ(7u, k[1].info_result);
-    EXPECT_EQ(SIM_MODE_SHORT, k[1].read_mode);
-    EXPECT_EQ(0u, k[2].size);
-    EXPECT_EQ(0u, k[2].byte_count);
-    EXPECT_EQ(0, memcmp(k[2].type, "ui8 ", 4));
-    EXPECT_EQ(SIM_MODE_FAIL, k[2].info_mode);
-    EXPECT_EQ(SIM_MODE_RESULT, k[2].read_mode);
-    EXPECT_EQ(0x84u, k[2].read_result);
+TEST(ProfileParse, SmcKeysAndModes)
+{
+	parsed p("smc key=Tg0U type=\"flt \" bytes=00004442\n"
+	         "smc key=\"Tg1\\x00\" type=sp78 bytes=3540 size=40 info=result:7 read=short\n"
+	         "smc key=TG0P type=\"ui8 \" bytes=\"\" info=fail read=result:0x84\n");
+	ASSERT_EQ(0, p.status) << p.error;
+	EXPECT_EQ(SIM_SMC_PRESENT, p.profile.smc_service);
+	ASSERT_EQ(3u, p.profile.key_count);
+	const sim_smc_key *k = p.profile.keys;
+	EXPECT_EQ(0, memcmp(k[0].code, "Tg0U", 4));
+	EXPECT_EQ(0, memcmp(k[0].type, "flt ", 4));
+	EXPECT_EQ(4u, k[0].size);
+	EXPECT_EQ(4u, k[0].byte_count);
+	EXPECT_EQ(0x42, k[0].bytes[3]);
+	EXPECT_EQ(SIM_MODE_OK, k[0].info_mode);
+	EXPECT_EQ(SIM_MODE_OK, k[0].read_mode);
+	EXPECT_EQ(0, memcmp(k[1].code, "Tg1\0", 4));
+	EXPECT_EQ(40u, k[1].size);
+	EXPECT_EQ(SIM_MODE_RESULT, k[1].info_mode);
+	EXPECT_EQ(7u, k[1].info_result);
+	EXPECT_EQ(SIM_MODE_SHORT, k[1].read_mode);
+	EXPECT_EQ(0u, k[2].size);
+	EXPECT_EQ(0u, k[2].byte_count);
+	EXPECT_EQ(0, memcmp(k[2].type, "ui8 ", 4));
+	EXPECT_EQ(SIM_MODE_FAIL, k[2].info_mode);
+	EXPECT_EQ(SIM_MODE_RESULT, k[2].read_mode);
+	EXPECT_EQ(0x84u, k[2].read_result);
 }
 
 // Each fault word is a rule: whose calls fail, which of them, how long.
-TEST(ProfileParse, FaultWordsBecomeRules) {
-    struct {
-        const char *line;
-        const char *function;  // null: any fallible call
-        const char *argument;  // null: any argument
-        uint64_t occurrence;   // 0: every call
-        int onward;
-    } cases[] = {
-        {"fault dlopen", "dlopen", nullptr, 0, 0},
-        {"fault dlsym=IOHIDEventGetFloatValue", "dlsym", "IOHIDEventGetFloatValue", 0, 0},
-        {"fault dlsym=\"odd \\x41name\"", "dlsym", "odd Aname", 0, 0},
-        {"fault dlsym=\"\"", "dlsym", "", 0, 0},
-        {"fault client", "IOHIDEventSystemClientCreate", nullptr, 0, 0},
-        {"fault number=1", "CFNumberCreate", nullptr, 1, 0},
-        {"fault number=2", "CFNumberCreate", nullptr, 2, 0},
-        {"fault dictionary", "CFDictionaryCreate", nullptr, 0, 0},
-        {"fault services", "IOHIDEventSystemClientCopyServices", nullptr, 0, 0},
-        {"fault exchange=3", "IOConnectCallStructMethod", nullptr, 3, 0},
-        {"fault call=3", nullptr, nullptr, 3, 0},
-        {"fault call=0x10", nullptr, nullptr, 16, 0},
-        {"fault from=20", nullptr, nullptr, 20, 1},
-    };
-    std::string text;
-    for (const auto &c : cases) text += std::string(c.line) + "\n";
-    parsed p(text);
-    ASSERT_EQ(0, p.status) << p.error;
-    ASSERT_EQ(sizeof cases / sizeof cases[0], p.profile.fault_rule_count);
-    for (size_t i = 0; i < p.profile.fault_rule_count; ++i) {
-        const sim_fault_rule &rule = p.profile.fault_rules[i];
-        SCOPED_TRACE(cases[i].line);
-        EXPECT_STREQ(cases[i].function, rule.function);
-        EXPECT_EQ(cases[i].argument != nullptr, rule.argument.given != 0);
-        if (cases[i].argument) {
-            EXPECT_EQ(cases[i].argument, p.text(rule.argument));
-        }
-        EXPECT_EQ(cases[i].occurrence, rule.occurrence);
-        EXPECT_EQ(cases[i].onward, rule.onward);
-    }
+TEST(ProfileParse, FaultWordsBecomeRules)
+{
+	struct {
+		const char *line;
+		const char *function; // null: any fallible call
+		const char *argument; // null: any argument
+		uint64_t occurrence;  // 0: every call
+		int onward;
+	} cases[] = {
+		{"fault dlopen", "dlopen", nullptr, 0, 0},
+		{"fault dlsym=IOHIDEventGetFloatValue", "dlsym", "IOHIDEventGetFloatValue", 0, 0},
+		{"fault dlsym=\"odd \\x41name\"", "dlsym", "odd Aname", 0, 0},
+		{"fault dlsym=\"\"", "dlsym", "", 0, 0},
+		{"fault client", "IOHIDEventSystemClientCreate", nullptr, 0, 0},
+		{"fault number=1", "CFNumberCreate", nullptr, 1, 0},
+		{"fault number=2", "CFNumberCreate", nullptr, 2, 0},
+		{"fault dictionary", "CFDictionaryCreate", nullptr, 0, 0},
+		{"fault services", "IOHIDEventSystemClientCopyServices", nullptr, 0, 0},
+		{"fault exchange=3", "IOConnectCallStructMethod", nullptr, 3, 0},
+		{"fault call=3", nullptr, nullptr, 3, 0},
+		{"fault call=0x10", nullptr, nullptr, 16, 0},
+		{"fault from=20", nullptr, nullptr, 20, 1},
+	};
+	std::string text;
+	for (const auto &c : cases)
+		text += std::string(c.line) + "\n";
+	parsed p(text);
+	ASSERT_EQ(0, p.status) << p.error;
+	ASSERT_EQ(sizeof cases / sizeof cases[0], p.profile.fault_rule_count);
+	for (size_t i = 0; i < p.profile.fault_rule_count; ++i) {
+		const sim_fault_rule &rule = p.profile.fault_rules[i];
+		SCOPED_TRACE(cases[i].line);
+		EXPECT_STREQ(cases[i].function, rule.function);
+		EXPECT_EQ(cases[i].argument != nullptr, rule.argument.given != 0);
+		if (cases[i].argument) {
+			EXPECT_EQ(cases[i].argument, p.text(rule.argument));
+		}
+		EXPECT_EQ(cases[i].occurrence, rule.occurrence);
+		EXPECT_EQ(cases[i].onward, rule.onward);
+	}
 }
 
-TEST(ProfileParse, MacIdentityFieldsAreEachOptional) {
-    parsed all("mac model=\"Mac14,2\" version=26.0.1 build=\"25A362\"\n");
-    ASSERT_EQ(0, all.status) << all.error;
-    EXPECT_EQ("Mac14,2", all.text(all.profile.mac_model));
-    EXPECT_EQ("26.0.1", all.text(all.profile.mac_version));
-    EXPECT_EQ("25A362", all.text(all.profile.mac_build));
-    parsed some("hid product=\"a\" temp=1\nmac build=\"\"\n");
-    ASSERT_EQ(0, some.status) << some.error;
-    EXPECT_FALSE(some.profile.mac_model.given);
-    EXPECT_FALSE(some.profile.mac_version.given);
-    EXPECT_TRUE(some.profile.mac_build.given);
-    EXPECT_EQ("", some.text(some.profile.mac_build));
-    parsed none("mac\n");
-    ASSERT_EQ(0, none.status) << none.error;
-    EXPECT_FALSE(none.profile.mac_model.given || none.profile.mac_version.given ||
-                 none.profile.mac_build.given);
+TEST(ProfileParse, MacIdentityFieldsAreEachOptional)
+{
+	parsed all("mac model=\"Mac14,2\" version=26.0.1 build=\"25A362\"\n");
+	ASSERT_EQ(0, all.status) << all.error;
+	EXPECT_EQ("Mac14,2", all.text(all.profile.mac_model));
+	EXPECT_EQ("26.0.1", all.text(all.profile.mac_version));
+	EXPECT_EQ("25A362", all.text(all.profile.mac_build));
+	parsed some("hid product=\"a\" temp=1\nmac build=\"\"\n");
+	ASSERT_EQ(0, some.status) << some.error;
+	EXPECT_FALSE(some.profile.mac_model.given);
+	EXPECT_FALSE(some.profile.mac_version.given);
+	EXPECT_TRUE(some.profile.mac_build.given);
+	EXPECT_EQ("", some.text(some.profile.mac_build));
+	parsed none("mac\n");
+	ASSERT_EQ(0, none.status) << none.error;
+	EXPECT_FALSE(none.profile.mac_model.given || none.profile.mac_version.given ||
+	             none.profile.mac_build.given);
 }
 
 // A profile written from a real machine reads back exactly: any byte of a
 // name or key through \xHH, temperatures as the shortest or the 17-digit
 // decimal that reads back, and every field of a key.
-TEST(ProfileParse, ReadsBackWhatACaptureWrites) {
-    std::string every_byte, escaped;
-    for (int c = 0; c < 256; ++c) {
-        every_byte += (char)c;
-        char hex[8];
-        snprintf(hex, sizeof hex, "\\x%02x", c);
-        escaped += hex;
-    }
-    std::vector<double> temps = {48.25, -0.0, 0.0, 5e-324, 2.2250738585072014e-308,
-                                 1.7976931348623157e308, 0.1, 1.0 / 3, 114.99999999999999,
-                                 -40, 1e16, 123456.789e-10};
-    uint64_t state = 88172645463325252u;
-    while (temps.size() < 500) {
-        uint64_t bits = next_pattern(&state);
-        double value;
-        memcpy(&value, &bits, sizeof value);
-        if (!isnan(value) && !isinf(value)) temps.push_back(value);
-    }
-    std::string text = "hid product=\"" + escaped + "\" temp=nan page=0xffffffff usage=0\n";
-    for (size_t i = 0; i < temps.size(); ++i) {
-        char number[40];
-        int digits = i % 2 ? 17 : 1;  // odd lines 17 digits, even lines the fewest
-        for (; digits < 17; ++digits) {
-            snprintf(number, sizeof number, "%.*g", digits, temps[i]);
-            double back = strtod(number, nullptr);
-            if (memcmp(&back, &temps[i], sizeof back) == 0) break;
-        }
-        snprintf(number, sizeof number, "%.*g", digits, temps[i]);
-        text += std::string("hid product=\"t\" temp=") + number + "\n";
-    }
-    text += "hid product=\"u\" temp=inf\nhid product=\"v\" temp=-inf\nhid product=none temp=none\n"
-            "smc key=\"\\x00\\x01\\xfe\\xff\" type=\"\\\"\\\\ \\x7f\" "
-            "bytes=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1F "
-            "size=255 info=result:255 read=short\n"
-            "smc key=\"#KEY\" type=ui32 bytes=00000002 size=0 info=fail read=result:0\n";
-    parsed p(text);
-    ASSERT_EQ(0, p.status) << p.error;
-    ASSERT_EQ(temps.size() + 4, p.profile.service_count);
-    EXPECT_EQ(every_byte, p.name(0));
-    EXPECT_TRUE(isnan(p.profile.services[0].temperature));
-    EXPECT_EQ(0xffffffffu, p.profile.services[0].page);
-    EXPECT_EQ(0u, p.profile.services[0].usage);
-    for (size_t i = 0; i < temps.size(); ++i) {
-        double read = p.profile.services[i + 1].temperature;
-        EXPECT_EQ(0, memcmp(&read, &temps[i], sizeof read)) << i << ": " << temps[i];
-    }
-    EXPECT_EQ(INFINITY, p.profile.services[temps.size() + 1].temperature);
-    EXPECT_EQ(-INFINITY, p.profile.services[temps.size() + 2].temperature);
-    EXPECT_FALSE(p.profile.services[temps.size() + 3].has_temperature);
-    ASSERT_EQ(2u, p.profile.key_count);
-    const sim_smc_key &k = p.profile.keys[0];
-    EXPECT_EQ(0, memcmp(k.code, "\x00\x01\xfe\xff", 4));
-    EXPECT_EQ(0, memcmp(k.type, "\"\\ \x7f", 4));
-    ASSERT_EQ(32u, k.byte_count);
-    for (unsigned i = 0; i < 32; ++i) EXPECT_EQ(i, k.bytes[i]);
-    EXPECT_EQ(255u, k.size);
-    EXPECT_EQ(SIM_MODE_RESULT, k.info_mode);
-    EXPECT_EQ(255u, k.info_result);
-    EXPECT_EQ(SIM_MODE_SHORT, k.read_mode);
-    const sim_smc_key &count = p.profile.keys[1];
-    EXPECT_EQ(0, memcmp(count.code, "#KEY", 4));
-    EXPECT_EQ(0u, count.size);
-    EXPECT_EQ(4u, count.byte_count);
-    EXPECT_EQ(SIM_MODE_FAIL, count.info_mode);
-    EXPECT_EQ(SIM_MODE_RESULT, count.read_mode);
-    EXPECT_EQ(0u, count.read_result);
+TEST(ProfileParse, ReadsBackWhatACaptureWrites)
+{
+	std::string every_byte, escaped;
+	for (int c = 0; c < 256; ++c) {
+		every_byte += (char)c;
+		char hex[8];
+		snprintf(hex, sizeof hex, "\\x%02x", c);
+		escaped += hex;
+	}
+	std::vector<double> temps = {48.25,
+	                             -0.0,
+	                             0.0,
+	                             5e-324,
+	                             2.2250738585072014e-308,
+	                             1.7976931348623157e308,
+	                             0.1,
+	                             1.0 / 3,
+	                             114.99999999999999,
+	                             -40,
+	                             1e16,
+	                             123456.789e-10};
+	uint64_t state = 88172645463325252u;
+	while (temps.size() < 500) {
+		uint64_t bits = next_pattern(&state);
+		double value;
+		memcpy(&value, &bits, sizeof value);
+		if (!isnan(value) && !isinf(value))
+			temps.push_back(value);
+	}
+	std::string text = "hid product=\"" + escaped + "\" temp=nan page=0xffffffff usage=0\n";
+	for (size_t i = 0; i < temps.size(); ++i) {
+		char number[40];
+		int digits = i % 2 ? 17 : 1; // odd lines 17 digits, even lines the fewest
+		for (; digits < 17; ++digits) {
+			snprintf(number, sizeof number, "%.*g", digits, temps[i]);
+			double back = strtod(number, nullptr);
+			if (memcmp(&back, &temps[i], sizeof back) == 0)
+				break;
+		}
+		snprintf(number, sizeof number, "%.*g", digits, temps[i]);
+		text += std::string("hid product=\"t\" temp=") + number + "\n";
+	}
+	text += "hid product=\"u\" temp=inf\nhid product=\"v\" temp=-inf\nhid product=none temp=none\n"
+		"smc key=\"\\x00\\x01\\xfe\\xff\" type=\"\\\"\\\\ \\x7f\" "
+		"bytes=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1F "
+		"size=255 info=result:255 read=short\n"
+		"smc key=\"#KEY\" type=ui32 bytes=00000002 size=0 info=fail read=result:0\n";
+	parsed p(text);
+	ASSERT_EQ(0, p.status) << p.error;
+	ASSERT_EQ(temps.size() + 4, p.profile.service_count);
+	EXPECT_EQ(every_byte, p.name(0));
+	EXPECT_TRUE(isnan(p.profile.services[0].temperature));
+	EXPECT_EQ(0xffffffffu, p.profile.services[0].page);
+	EXPECT_EQ(0u, p.profile.services[0].usage);
+	for (size_t i = 0; i < temps.size(); ++i) {
+		double read = p.profile.services[i + 1].temperature;
+		EXPECT_EQ(0, memcmp(&read, &temps[i], sizeof read)) << i << ": " << temps[i];
+	}
+	EXPECT_EQ(INFINITY, p.profile.services[temps.size() + 1].temperature);
+	EXPECT_EQ(-INFINITY, p.profile.services[temps.size() + 2].temperature);
+	EXPECT_FALSE(p.profile.services[temps.size() + 3].has_temperature);
+	ASSERT_EQ(2u, p.profile.key_count);
+	const sim_smc_key &k = p.profile.keys[0];
+	EXPECT_EQ(0, memcmp(k.code, "\x00\x01\xfe\xff", 4));
+	EXPECT_EQ(0, memcmp(k.type, "\"\\ \x7f", 4));
+	ASSERT_EQ(32u, k.byte_count);
+	for (unsigned i = 0; i < 32; ++i)
+		EXPECT_EQ(i, k.bytes[i]);
+	EXPECT_EQ(255u, k.size);
+	EXPECT_EQ(SIM_MODE_RESULT, k.info_mode);
+	EXPECT_EQ(255u, k.info_result);
+	EXPECT_EQ(SIM_MODE_SHORT, k.read_mode);
+	const sim_smc_key &count = p.profile.keys[1];
+	EXPECT_EQ(0, memcmp(count.code, "#KEY", 4));
+	EXPECT_EQ(0u, count.size);
+	EXPECT_EQ(4u, count.byte_count);
+	EXPECT_EQ(SIM_MODE_FAIL, count.info_mode);
+	EXPECT_EQ(SIM_MODE_RESULT, count.read_mode);
+	EXPECT_EQ(0u, count.read_result);
 }
 
-TEST(ProfileParse, FaultLinesUpTo256) {
-    std::string text;
-    for (int n = 1; n <= 256; ++n) text += "fault call=" + std::to_string(n) + "\n";
-    parsed full(text);
-    EXPECT_EQ(0, full.status) << full.error;
-    EXPECT_EQ(256u, full.profile.fault_rule_count);
-    parsed over(text + "fault dlopen\n");
-    EXPECT_STREQ("profile m.profile:257: more than 256 fault lines", over.error);
+TEST(ProfileParse, FaultLinesUpTo256)
+{
+	std::string text;
+	for (int n = 1; n <= 256; ++n)
+		text += "fault call=" + std::to_string(n) + "\n";
+	parsed full(text);
+	EXPECT_EQ(0, full.status) << full.error;
+	EXPECT_EQ(256u, full.profile.fault_rule_count);
+	parsed over(text + "fault dlopen\n");
+	EXPECT_STREQ("profile m.profile:257: more than 256 fault lines", over.error);
 }
 
 struct bad_profile {
-    const char *text;
-    const char *message;
+	const char *text;
+	const char *message;
 };
 
 // Each text is wrong at exactly one line; the message names that line.
 const bad_profile bad_profiles[] = {
-    {"bogus x=1\n", "profile m.profile:1: unknown directive \"bogus\""},
-    {"hid product=\"a\" temp=1\n\n# c\nHID product=\"a\" temp=1\n",
-     "profile m.profile:4: unknown directive \"HID\""},
-    {"hid=1\n", "profile m.profile:1: a line starts with hid, smc, mac or fault, not \"hid=\""},
-    {"hid temp=1\n", "profile m.profile:1: hid needs product="},
-    {"hid product=\"a\"\n", "profile m.profile:1: hid needs temp="},
-    {"hid product=\"a\" temp=1 colour=red\n",
-     "profile m.profile:1: unknown field \"colour\" for hid"},
-    {"hid product=\"a\" temp=1 temp=2\n", "profile m.profile:1: field temp given twice"},
-    {"hid product=\"a\" temp\n", "profile m.profile:1: field temp needs a value"},
-    {"hid product=\"a\" temp=\n", "profile m.profile:1: empty value for temp"},
-    {"hid product=gpu temp=1\n",
-     "profile m.profile:1: product must be a quoted string, none or number, not \"gpu\""},
-    {"hid product=\"a\" temp=warm\n",
-     "profile m.profile:1: bad temperature \"warm\" (a decimal number, nan, inf, -inf or none)"},
-    {"hid product=\"a\" temp=1.\n",
-     "profile m.profile:1: bad temperature \"1.\" (a decimal number, nan, inf, -inf or none)"},
-    {"hid product=\"a\" temp=+1\n",
-     "profile m.profile:1: bad temperature \"+1\" (a decimal number, nan, inf, -inf or none)"},
-    {"hid product=\"a\" temp=1 page=0xg\n", "profile m.profile:1: bad number \"0xg\" for page"},
-    {"hid product=\"a\" temp=1 page=-1\n", "profile m.profile:1: bad number \"-1\" for page"},
-    {"hid product=\"a\" temp=1 usage=0x100000000\n",
-     "profile m.profile:1: usage must be 0 to 4294967295"},
-    {"hid product=\"a\" temp=1 repeat=0\n", "profile m.profile:1: repeat must be 1 to 100000"},
-    {"hid product=\"a\" temp=1 repeat=60000\nhid product=\"a\" temp=1 repeat=50000\n",
-     "profile m.profile:2: more than 100000 hid services"},
-    {"hid product=\"a temp=1\n", "profile m.profile:1: unterminated quoted value"},
-    {"hid product=\"a\\\" temp=1\n", "profile m.profile:1: unterminated quoted value"},
-    {"hid product=\"a\\n\" temp=1\n",
-     "profile m.profile:1: unknown escape \\n (only \\\\, \\\" and \\xHH)"},
-    {"hid product=\"a\\x4\" temp=1\n", "profile m.profile:1: \\x needs two hex digits"},
-    {"hid product=\"a\"b temp=1\n", "profile m.profile:1: text after a closing quote"},
-    {"hid product=a\"b\" temp=1\n", "profile m.profile:1: quote inside a bare value"},
-    {"hid \"product\"=1\n", "profile m.profile:1: quote inside a field name"},
-    {"hid =1\n", "profile m.profile:1: field without a name"},
-    {"smc\n", "profile m.profile:1: smc needs service= or key="},
-    {"smc service=maybe\n",
-     "profile m.profile:1: service must be present, absent or refused, not \"maybe\""},
-    {"smc service=absent\nsmc service=absent\n", "profile m.profile:2: smc service= given twice"},
-    {"smc service=absent bytes=00\n",
-     "profile m.profile:1: unknown field \"bytes\" for smc service="},
-    {"smc key=Tg0U bytes=00\n", "profile m.profile:1: smc key= needs type="},
-    {"smc key=Tg0U type=sp78\n", "profile m.profile:1: smc key= needs bytes="},
-    {"smc key=Tg0 type=sp78 bytes=00\n", "profile m.profile:1: key \"Tg0\" is not 4 bytes"},
-    {"smc key=Tg0U type=\"flt\" bytes=00\n", "profile m.profile:1: type \"flt\" is not 4 bytes"},
-    {"smc key=Tg0U type=sp78 bytes=0\n", "profile m.profile:1: bytes= needs whole hex pairs"},
-    {"smc key=Tg0U type=sp78 bytes=zz\n", "profile m.profile:1: bad hex \"zz\" in bytes="},
-    {"smc key=Tg0U type=sp78 "
-     "bytes=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20\n",
-     "profile m.profile:1: bytes= holds more than 32 bytes"},
-    {"smc key=Tg0U type=sp78 bytes=00 size=256\n", "profile m.profile:1: size must be 0 to 255"},
-    {"smc key=Tg0U type=sp78 bytes=00 info=slow\n",
-     "profile m.profile:1: info must be ok, fail, short or result:N, not \"slow\""},
-    {"smc key=Tg0U type=sp78 bytes=00 read=result:256\n",
-     "profile m.profile:1: read must be 0 to 255"},
-    {"smc key=Tg0U type=sp78 bytes=00 read=result:\n",
-     "profile m.profile:1: read must be ok, fail, short or result:N, not \"result:\""},
-    {"smc key=Tg0U type=sp78 bytes=00\nsmc key=Tg0U type=\"flt \" bytes=00000000\n",
-     "profile m.profile:2: key \"Tg0U\" listed twice"},
-    {"fault\n", "profile m.profile:1: fault takes exactly one item"},
-    {"fault client dictionary\n", "profile m.profile:1: fault takes exactly one item"},
-    {"fault everything\n", "profile m.profile:1: unknown fault \"everything\""},
-    {"fault client=1\n", "profile m.profile:1: fault client takes no value"},
-    {"fault dlsym\n", "profile m.profile:1: fault dlsym needs a value"},
-    {"fault number=3\n", "profile m.profile:1: number must be 1 to 2"},
-    {"fault call=0\n", "profile m.profile:1: call must be 1 to 4294967295"},
-    {"fault from=x\n", "profile m.profile:1: bad number \"x\" for from"},
-    {"fault client\nfault client\n", "profile m.profile:2: fault client given twice"},
-    {"fault number=1\nfault number=1\n", "profile m.profile:2: fault number=1 given twice"},
-    {"fault call=2\nfault call=2\n", "profile m.profile:2: fault call=2 given twice"},
-    {"fault from=2\nfault from=3\n", "profile m.profile:2: fault from= given twice"},
-    {"fault dlsym=a\nfault dlsym=a\n", "profile m.profile:2: fault dlsym=\"a\" given twice"},
-    {"fault exchange\n", "profile m.profile:1: fault exchange needs a value"},
-    {"fault exchange=0\n", "profile m.profile:1: exchange must be 1 to 4294967295"},
-    {"fault exchange=3\nfault exchange=0x3\n", "profile m.profile:2: fault exchange=3 given twice"},
-    {"fault dictionary=1\n", "profile m.profile:1: fault dictionary takes no value"},
-    {"fault Dlopen\n", "profile m.profile:1: unknown fault \"Dlopen\""},
-    {"mac model=a\nmac build=b\n", "profile m.profile:2: mac given twice"},
-    {"mac serial=C02\n", "profile m.profile:1: unknown field \"serial\" for mac"},
-    {"mac model=a model=b\n", "profile m.profile:1: field model given twice"},
-    {"mac version\n", "profile m.profile:1: field version needs a value"},
-    {"mac model=\"Mac\\x0014\"\n", "profile m.profile:1: model holds a zero byte"},
-    {"hid product=\"\\x01\" temp=1 page=\"\\x01\"\n",
-     "profile m.profile:1: bad number \"\\x01\" for page"},
-    {"hid product=\"a\" temp=1\nbad\nbogus\n", "profile m.profile:2: unknown directive \"bad\""},
+	{"bogus x=1\n", "profile m.profile:1: unknown directive \"bogus\""},
+	{"hid product=\"a\" temp=1\n\n# c\nHID product=\"a\" temp=1\n",
+         "profile m.profile:4: unknown directive \"HID\""},
+	{"hid=1\n", "profile m.profile:1: a line starts with hid, smc, mac or fault, not \"hid=\""},
+	{"hid temp=1\n", "profile m.profile:1: hid needs product="},
+	{"hid product=\"a\"\n", "profile m.profile:1: hid needs temp="},
+	{"hid product=\"a\" temp=1 colour=red\n",
+         "profile m.profile:1: unknown field \"colour\" for hid"},
+	{"hid product=\"a\" temp=1 temp=2\n", "profile m.profile:1: field temp given twice"},
+	{"hid product=\"a\" temp\n", "profile m.profile:1: field temp needs a value"},
+	{"hid product=\"a\" temp=\n", "profile m.profile:1: empty value for temp"},
+	{"hid product=gpu temp=1\n",
+         "profile m.profile:1: product must be a quoted string, none or number, not \"gpu\""},
+	{"hid product=\"a\" temp=warm\n",
+         "profile m.profile:1: bad temperature \"warm\" (a decimal number, nan, inf, -inf or none)"},
+	{"hid product=\"a\" temp=1.\n",
+         "profile m.profile:1: bad temperature \"1.\" (a decimal number, nan, inf, -inf or none)"},
+	{"hid product=\"a\" temp=+1\n",
+         "profile m.profile:1: bad temperature \"+1\" (a decimal number, nan, inf, -inf or none)"},
+	{"hid product=\"a\" temp=1 page=0xg\n", "profile m.profile:1: bad number \"0xg\" for page"},
+	{"hid product=\"a\" temp=1 page=-1\n", "profile m.profile:1: bad number \"-1\" for page"},
+	{"hid product=\"a\" temp=1 usage=0x100000000\n",
+         "profile m.profile:1: usage must be 0 to 4294967295"},
+	{"hid product=\"a\" temp=1 repeat=0\n", "profile m.profile:1: repeat must be 1 to 100000"},
+	{"hid product=\"a\" temp=1 repeat=60000\nhid product=\"a\" temp=1 repeat=50000\n",
+         "profile m.profile:2: more than 100000 hid services"},
+	{"hid product=\"a temp=1\n", "profile m.profile:1: unterminated quoted value"},
+	{"hid product=\"a\\\" temp=1\n", "profile m.profile:1: unterminated quoted value"},
+	{"hid product=\"a\\n\" temp=1\n",
+         "profile m.profile:1: unknown escape \\n (only \\\\, \\\" and \\xHH)"},
+	{"hid product=\"a\\x4\" temp=1\n", "profile m.profile:1: \\x needs two hex digits"},
+	{"hid product=\"a\"b temp=1\n", "profile m.profile:1: text after a closing quote"},
+	{"hid product=a\"b\" temp=1\n", "profile m.profile:1: quote inside a bare value"},
+	{"hid \"product\"=1\n", "profile m.profile:1: quote inside a field name"},
+	{"hid =1\n", "profile m.profile:1: field without a name"},
+	{"smc\n", "profile m.profile:1: smc needs service= or key="},
+	{"smc service=maybe\n",
+         "profile m.profile:1: service must be present, absent or refused, not \"maybe\""},
+	{"smc service=absent\nsmc service=absent\n",
+         "profile m.profile:2: smc service= given twice"},
+	{"smc service=absent bytes=00\n",
+         "profile m.profile:1: unknown field \"bytes\" for smc service="},
+	{"smc key=Tg0U bytes=00\n", "profile m.profile:1: smc key= needs type="},
+	{"smc key=Tg0U type=sp78\n", "profile m.profile:1: smc key= needs bytes="},
+	{"smc key=Tg0 type=sp78 bytes=00\n", "profile m.profile:1: key \"Tg0\" is not 4 bytes"},
+	{"smc key=Tg0U type=\"flt\" bytes=00\n",
+         "profile m.profile:1: type \"flt\" is not 4 bytes"},
+	{"smc key=Tg0U type=sp78 bytes=0\n", "profile m.profile:1: bytes= needs whole hex pairs"},
+	{"smc key=Tg0U type=sp78 bytes=zz\n", "profile m.profile:1: bad hex \"zz\" in bytes="},
+	{"smc key=Tg0U type=sp78 "
+         "bytes=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20\n",
+         "profile m.profile:1: bytes= holds more than 32 bytes"},
+	{"smc key=Tg0U type=sp78 bytes=00 size=256\n",
+         "profile m.profile:1: size must be 0 to 255"},
+	{"smc key=Tg0U type=sp78 bytes=00 info=slow\n",
+         "profile m.profile:1: info must be ok, fail, short or result:N, not \"slow\""},
+	{"smc key=Tg0U type=sp78 bytes=00 read=result:256\n",
+         "profile m.profile:1: read must be 0 to 255"},
+	{"smc key=Tg0U type=sp78 bytes=00 read=result:\n",
+         "profile m.profile:1: read must be ok, fail, short or result:N, not \"result:\""},
+	{"smc key=Tg0U type=sp78 bytes=00\nsmc key=Tg0U type=\"flt \" bytes=00000000\n",
+         "profile m.profile:2: key \"Tg0U\" listed twice"},
+	{"fault\n", "profile m.profile:1: fault takes exactly one item"},
+	{"fault client dictionary\n", "profile m.profile:1: fault takes exactly one item"},
+	{"fault everything\n", "profile m.profile:1: unknown fault \"everything\""},
+	{"fault client=1\n", "profile m.profile:1: fault client takes no value"},
+	{"fault dlsym\n", "profile m.profile:1: fault dlsym needs a value"},
+	{"fault number=3\n", "profile m.profile:1: number must be 1 to 2"},
+	{"fault call=0\n", "profile m.profile:1: call must be 1 to 4294967295"},
+	{"fault from=x\n", "profile m.profile:1: bad number \"x\" for from"},
+	{"fault client\nfault client\n", "profile m.profile:2: fault client given twice"},
+	{"fault number=1\nfault number=1\n", "profile m.profile:2: fault number=1 given twice"},
+	{"fault call=2\nfault call=2\n", "profile m.profile:2: fault call=2 given twice"},
+	{"fault from=2\nfault from=3\n", "profile m.profile:2: fault from= given twice"},
+	{"fault dlsym=a\nfault dlsym=a\n", "profile m.profile:2: fault dlsym=\"a\" given twice"},
+	{"fault exchange\n", "profile m.profile:1: fault exchange needs a value"},
+	{"fault exchange=0\n", "profile m.profile:1: exchange must be 1 to 4294967295"},
+	{"fault exchange=3\nfault exchange=0x3\n",
+         "profile m.profile:2: fault exchange=3 given twice"},
+	{"fault dictionary=1\n", "profile m.profile:1: fault dictionary takes no value"},
+	{"fault Dlopen\n", "profile m.profile:1: unknown fault \"Dlopen\""},
+	{"mac model=a\nmac build=b\n", "profile m.profile:2: mac given twice"},
+	{"mac serial=C02\n", "profile m.profile:1: unknown field \"serial\" for mac"},
+	{"mac model=a model=b\n", "profile m.profile:1: field model given twice"},
+	{"mac version\n", "profile m.profile:1: field version needs a value"},
+	{"mac model=\"Mac\\x0014\"\n", "profile m.profile:1: model holds a zero byte"},
+	{"hid product=\"\\x01\" temp=1 page=\"\\x01\"\n",
+         "profile m.profile:1: bad number \"\\x01\" for page"},
+	{"hid product=\"a\" temp=1\nbad\nbogus\n",
+         "profile m.profile:2: unknown directive \"bad\""},
 };
 
-TEST(ProfileParse, RejectsEachBadLineWithItsNumber) {
-    for (const bad_profile &bad : bad_profiles) {
-        parsed p(bad.text);
-        EXPECT_NE(0, p.status) << bad.text;
-        EXPECT_STREQ(bad.message, p.error) << bad.text;
-        EXPECT_EQ(0u, p.profile.service_count) << "a rejected profile keeps nothing";
-    }
+TEST(ProfileParse, RejectsEachBadLineWithItsNumber)
+{
+	for (const bad_profile &bad : bad_profiles) {
+		parsed p(bad.text);
+		EXPECT_NE(0, p.status) << bad.text;
+		EXPECT_STREQ(bad.message, p.error) << bad.text;
+		EXPECT_EQ(0u, p.profile.service_count) << "a rejected profile keeps nothing";
+	}
 }
 
-TEST(ProfileParse, LastLineWithoutNewlineCounts) {
-    parsed p("hid product=\"a\" temp=1\nnope");
-    EXPECT_STREQ("profile m.profile:2: unknown directive \"nope\"", p.error);
+TEST(ProfileParse, LastLineWithoutNewlineCounts)
+{
+	parsed p("hid product=\"a\" temp=1\nnope");
+	EXPECT_STREQ("profile m.profile:2: unknown directive \"nope\"", p.error);
 }
 
-}  // namespace
+} // namespace

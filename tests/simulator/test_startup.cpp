@@ -18,108 +18,125 @@ namespace {
 // The probe is run with only the settings given, a scratch directory of the
 // test's own holding the files it names.
 class Startup : public ::testing::Test {
-protected:
-    std::string dir;
-    void SetUp() override {
-        char pattern[] = "/tmp/sim_startup_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir + "'";
-        EXPECT_EQ(0, system(command.c_str()));
-    }
-    std::string write(const std::string &name, const std::string &text) {
-        std::string path = dir + "/" + name;
-        EXPECT_TRUE(write_file(path, text)) << path;
-        return path;
-    }
-    probe_run run(const std::vector<std::string> &settings, const char *argument = nullptr) {
-        probe_request request;
-        request.program = SIM_PROBE;
-        request.builtin_machine = true;
-        request.trace = false;
-        request.settings = settings;
-        if (argument) request.arguments.push_back(argument);
-        probe_run r = run_probe(request);
-        EXPECT_EQ("", r.setup_error);
-        return r;
-    }
+      protected:
+	std::string dir;
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/sim_startup_XXXXXX";
+		ASSERT_NE(nullptr, mkdtemp(pattern));
+		dir = pattern;
+	}
+	void TearDown() override
+	{
+		std::string command = "rm -rf '" + dir + "'";
+		EXPECT_EQ(0, system(command.c_str()));
+	}
+	std::string write(const std::string &name, const std::string &text)
+	{
+		std::string path = dir + "/" + name;
+		EXPECT_TRUE(write_file(path, text)) << path;
+		return path;
+	}
+	probe_run run(const std::vector<std::string> &settings, const char *argument = nullptr)
+	{
+		probe_request request;
+		request.program = SIM_PROBE;
+		request.builtin_machine = true;
+		request.trace = false;
+		request.settings = settings;
+		if (argument)
+			request.arguments.push_back(argument);
+		probe_run r = run_probe(request);
+		EXPECT_EQ("", r.setup_error);
+		return r;
+	}
 };
 
-TEST_F(Startup, BadProfileStopsBeforeTheProgramPrints) {
-    std::string profile = write("bad.profile", "hid product=\"a\" temp=1\n# fine\nhid product=\"b\" temp=hot\n");
-    std::string trace = dir + "/trace";
-    probe_run r = run({"THERMAL_SIM_PROFILE=" + profile, "THERMAL_SIM_TRACE=" + trace});
-    EXPECT_EQ(2, r.status);
-    EXPECT_EQ("", r.out);
-    EXPECT_EQ("profile " + profile + ":3: bad temperature \"hot\" (a decimal number, nan, inf, "
-              "-inf or none)\n",
-              r.err);
+TEST_F(Startup, BadProfileStopsBeforeTheProgramPrints)
+{
+	std::string profile = write(
+		"bad.profile", "hid product=\"a\" temp=1\n# fine\nhid product=\"b\" temp=hot\n");
+	std::string trace = dir + "/trace";
+	probe_run r = run({"THERMAL_SIM_PROFILE=" + profile, "THERMAL_SIM_TRACE=" + trace});
+	EXPECT_EQ(2, r.status);
+	EXPECT_EQ("", r.out);
+	EXPECT_EQ("profile " + profile +
+	                  ":3: bad temperature \"hot\" (a decimal number, nan, inf, "
+	                  "-inf or none)\n",
+	          r.err);
 }
 
-TEST_F(Startup, UnreadableProfileIsASetupError) {
-    probe_run r = run({"THERMAL_SIM_PROFILE=" + dir + "/missing.profile"});
-    EXPECT_EQ(2, r.status);
-    EXPECT_EQ("", r.out);
-    EXPECT_EQ(0u, r.err.find("profile " + dir + "/missing.profile: cannot be read")) << r.err;
+TEST_F(Startup, UnreadableProfileIsASetupError)
+{
+	probe_run r = run({"THERMAL_SIM_PROFILE=" + dir + "/missing.profile"});
+	EXPECT_EQ(2, r.status);
+	EXPECT_EQ("", r.out);
+	EXPECT_EQ(0u, r.err.find("profile " + dir + "/missing.profile: cannot be read")) << r.err;
 }
 
-TEST_F(Startup, TraceEndsWithFallibleAndLiveCounts) {
-    std::string profile = write("two.profile", "hid product=\"a\" temp=1 repeat=2\n");
-    std::string trace = dir + "/trace";
-    write("trace", "old text that must go\n");
-    probe_run r = run({"THERMAL_SIM_PROFILE=" + profile, "THERMAL_SIM_TRACE=" + trace});
-    EXPECT_EQ(0, r.status);
-    EXPECT_EQ("services 2\n", r.out);
-    EXPECT_EQ("", r.err);
-    std::string text = read_file(trace);
-    EXPECT_EQ(0u, text.find("dlopen \"/System/Library/Frameworks/IOKit.framework/IOKit\" "
-                            "RTLD_LAZY|RTLD_LOCAL -> lib1\n"))
-        << text;
-    EXPECT_NE(std::string::npos, text.find("\nIOHIDEventSystemClientCopyServices #1 -> #2 (2)\n"));
-    std::string ending = "\ndlclose lib1 -> 0\nfallible 5\nlive 0\n";
-    ASSERT_GE(text.size(), ending.size());
-    EXPECT_EQ(ending, text.substr(text.size() - ending.size())) << text;
+TEST_F(Startup, TraceEndsWithFallibleAndLiveCounts)
+{
+	std::string profile = write("two.profile", "hid product=\"a\" temp=1 repeat=2\n");
+	std::string trace = dir + "/trace";
+	write("trace", "old text that must go\n");
+	probe_run r = run({"THERMAL_SIM_PROFILE=" + profile, "THERMAL_SIM_TRACE=" + trace});
+	EXPECT_EQ(0, r.status);
+	EXPECT_EQ("services 2\n", r.out);
+	EXPECT_EQ("", r.err);
+	std::string text = read_file(trace);
+	EXPECT_EQ(0u, text.find("dlopen \"/System/Library/Frameworks/IOKit.framework/IOKit\" "
+	                        "RTLD_LAZY|RTLD_LOCAL -> lib1\n"))
+		<< text;
+	EXPECT_NE(std::string::npos,
+	          text.find("\nIOHIDEventSystemClientCopyServices #1 -> #2 (2)\n"));
+	std::string ending = "\ndlclose lib1 -> 0\nfallible 5\nlive 0\n";
+	ASSERT_GE(text.size(), ending.size());
+	EXPECT_EQ(ending, text.substr(text.size() - ending.size())) << text;
 
-    r = run({"THERMAL_SIM_PROFILE=" + profile, "THERMAL_SIM_TRACE=" + trace}, "leak");
-    text = read_file(trace);
-    EXPECT_EQ("\nlive 1\n", text.substr(text.size() - 8)) << text;
+	r = run({"THERMAL_SIM_PROFILE=" + profile, "THERMAL_SIM_TRACE=" + trace}, "leak");
+	text = read_file(trace);
+	EXPECT_EQ("\nlive 1\n", text.substr(text.size() - 8)) << text;
 }
 
-TEST_F(Startup, WithoutAProfileTheDefaultMachineRuns) {
-    probe_run r = run({});
-    EXPECT_EQ(0, r.status);
-    EXPECT_EQ("", r.err);
-    EXPECT_EQ(0u, r.out.find("services ")) << r.out;
-    EXPECT_NE("services 0\n", r.out);
+TEST_F(Startup, WithoutAProfileTheDefaultMachineRuns)
+{
+	probe_run r = run({});
+	EXPECT_EQ(0, r.status);
+	EXPECT_EQ("", r.err);
+	EXPECT_EQ(0u, r.out.find("services ")) << r.out;
+	EXPECT_NE("services 0\n", r.out);
 }
 
-TEST(DefaultProfile, BuiltInTextIsTheShippedFile) {
-    std::string shipped = read_file(DEFAULT_PROFILE);
-    ASSERT_FALSE(shipped.empty());
-    EXPECT_EQ(shipped, std::string(sim_default_profile_text()));
-    char error[256];
-    EXPECT_EQ(0, sim_load_profile("default", shipped.data(), shipped.size(), error, sizeof error))
-        << error;
+TEST(DefaultProfile, BuiltInTextIsTheShippedFile)
+{
+	std::string shipped = read_file(DEFAULT_PROFILE);
+	ASSERT_FALSE(shipped.empty());
+	EXPECT_EQ(shipped, std::string(sim_default_profile_text()));
+	char error[256];
+	EXPECT_EQ(0,
+	          sim_load_profile("default", shipped.data(), shipped.size(), error, sizeof error))
+		<< error;
 }
 
-TEST(ShippedProfiles, EveryExampleLoads) {
-    DIR *dir = opendir(PROFILES_DIR);
-    ASSERT_NE(nullptr, dir);
-    int loaded = 0;
-    while (dirent *entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() < 9 || name.substr(name.size() - 8) != ".profile") continue;
-        std::string text = read_file(std::string(PROFILES_DIR) + "/" + name);
-        char error[512];
-        EXPECT_EQ(0, sim_load_profile(name.c_str(), text.data(), text.size(), error, sizeof error))
-            << error;
-        ++loaded;
-    }
-    closedir(dir);
-    EXPECT_GE(loaded, 2);
-    sim_load_default_profile();
+TEST(ShippedProfiles, EveryExampleLoads)
+{
+	DIR *dir = opendir(PROFILES_DIR);
+	ASSERT_NE(nullptr, dir);
+	int loaded = 0;
+	while (dirent *entry = readdir(dir)) {
+		std::string name = entry->d_name;
+		if (name.size() < 9 || name.substr(name.size() - 8) != ".profile")
+			continue;
+		std::string text = read_file(std::string(PROFILES_DIR) + "/" + name);
+		char error[512];
+		EXPECT_EQ(0, sim_load_profile(name.c_str(), text.data(), text.size(), error,
+		                              sizeof error))
+			<< error;
+		++loaded;
+	}
+	closedir(dir);
+	EXPECT_GE(loaded, 2);
+	sim_load_default_profile();
 }
 
-}  // namespace
+} // namespace

@@ -15,8 +15,8 @@
 #include "output_grammar.h"
 
 static const char USAGE[] = "usage: check_output hid|smc < output\n"
-                            "       check_output --tokens hid|smc\n"
-                            "       check_output --keys\n";
+			    "       check_output --tokens hid|smc\n"
+			    "       check_output --keys\n";
 
 static bool is_program(const char *word)
 {
@@ -26,8 +26,8 @@ static bool is_program(const char *word)
 static int print_tokens(const char *program)
 {
 	size_t count;
-	const char *const *tokens = strcmp(program, "hid") == 0 ? hid_status_tokens(&count)
-	                                                        : smc_status_tokens(&count);
+	const char *const *tokens =
+		strcmp(program, "hid") == 0 ? hid_status_tokens(&count) : smc_status_tokens(&count);
 	for (size_t i = 0; i < count; i++)
 		printf("%s\n", tokens[i]);
 	return 0;

@@ -21,11 +21,11 @@ inline std::string hid_line(const char *core, const char *hotspot, const char *s
 
 /* keythermal's lines, one for each status token. */
 inline constexpr char SMC_LINE_UNAVAILABLE[] =
-    "{\"status\":\"apple_smc_unavailable\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
+	"{\"status\":\"apple_smc_unavailable\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
 inline constexpr char SMC_LINE_ACCESS_UNAVAILABLE[] =
-    "{\"status\":\"apple_smc_access_unavailable\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
+	"{\"status\":\"apple_smc_access_unavailable\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
 inline constexpr char SMC_LINE_NOT_EXPOSED[] =
-    "{\"status\":\"gpu_smc_not_exposed\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
+	"{\"status\":\"gpu_smc_not_exposed\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n";
 
 /* The line of a reading; the temperature as it is printed ("52.50"). */
 inline std::string smc_line_ok(const char *celsius, int count)

@@ -109,7 +109,8 @@ const char *take_count(cursor *c, long *count)
 template <size_t N>
 const char *take_status(cursor *c, const char *const (&tokens)[N], char (&status)[64])
 {
-	const char *close = static_cast<const char *>(memchr(c->p, '"', static_cast<size_t>(c->end - c->p)));
+	const char *close =
+		static_cast<const char *>(memchr(c->p, '"', static_cast<size_t>(c->end - c->p)));
 	if (close == nullptr)
 		return "status string is not closed";
 	size_t len = static_cast<size_t>(close - c->p);
@@ -158,7 +159,7 @@ const char *parse_hid_output(const char *text, size_t size, hid_report *out)
 	double *value[3] = {&r->core_c, &r->hotspot_c, &r->soc_c};
 	for (int i = 0; i < 3; i++) {
 		if (!take(&c, temp_keys[i]))
-			return i == 0 ? "line does not start with {\"gpu_core_c\":"
+			return i == 0   ? "line does not start with {\"gpu_core_c\":"
 			       : i == 1 ? "expected ,\"gpu_hotspot_c\": after gpu_core_c"
 			                : "expected ,\"soc_c\": after gpu_hotspot_c";
 		bool negative;

@@ -8,7 +8,8 @@ static std::string all_keys_answered()
 	std::string text = "smc service=present\n";
 	for (int i = 0; i < GPU_KEY_COUNT; i++)
 		text += std::string("smc key=") + GPU_KEYS[i] +
-		        (i % 2 == 0 ? " type=\"flt \" bytes=00004842\n" : " type=sp78 bytes=2d80\n");
+		        (i % 2 == 0 ? " type=\"flt \" bytes=00004842\n"
+		                    : " type=sp78 bytes=2d80\n");
 	return text;
 }
 
@@ -56,16 +57,17 @@ static std::vector<machine> make_machines()
 
 	/* Names of every kind: only a classified name costs an event copy,
 	 * whether or not the service then has a reading. */
-	list.push_back(counted("mixed_names",
-	                       "hid product=\"GPU MTR Temp Sensor1\" temp=50\n"
-	                       "hid product=\"GPU Hotspot\" temp=none\n"
-	                       "hid product=\"PMU tdie1\" temp=40\n"
-	                       "hid product=\"Battery\" temp=30\n"
-	                       "hid product=none temp=45\n"
-	                       "hid product=number temp=45\n"
-	                       "hid product=\"\" temp=45\n"
-	                       "hid product=\"Ambient Light Sensor\" temp=none page=0xff0c usage=4\n",
-	                       7, 3, 46));
+	list.push_back(
+		counted("mixed_names",
+	                "hid product=\"GPU MTR Temp Sensor1\" temp=50\n"
+	                "hid product=\"GPU Hotspot\" temp=none\n"
+	                "hid product=\"PMU tdie1\" temp=40\n"
+	                "hid product=\"Battery\" temp=30\n"
+	                "hid product=none temp=45\n"
+	                "hid product=number temp=45\n"
+	                "hid product=\"\" temp=45\n"
+	                "hid product=\"Ambient Light Sensor\" temp=none page=0xff0c usage=4\n",
+	                7, 3, 46));
 
 	list.push_back(counted("no_services", "# nothing at all\n", 0, 0, 46));
 	list.push_back(counted("keys_46", all_keys_answered(), 0, 0, 92));
@@ -91,13 +93,16 @@ static std::vector<machine> make_machines()
 
 	/* Each stage of the HID open failing in turn. */
 	const char *const open_faults[] = {
-		"dlopen", "dlsym=\"IOHIDServiceClientCopyEvent\"", "client", "number=1",
-		"number=2", "dictionary", "services",
+		"dlopen",   "dlsym=\"IOHIDServiceClientCopyEvent\"",
+		"client",   "number=1",
+		"number=2", "dictionary",
+		"services",
 	};
 	for (const char *fault : open_faults) {
 		machine m = counted(fault_name(fault),
 		                    "hid product=\"GPU MTR Temp Sensor1\" temp=50\n"
-		                    "fault " + std::string(fault) + "\n",
+		                    "fault " +
+		                            std::string(fault) + "\n",
 		                    UNKNOWN, 0, 46);
 		m.hid_opens = false;
 		list.push_back(m);

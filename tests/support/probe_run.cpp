@@ -17,8 +17,8 @@ extern char **environ; // NOLINT(readability-redundant-declaration)
 
 static bool steers_the_run(const char *entry)
 {
-	static const char *const prefixes[] = {"THERMAL_SIM_", "LD_PRELOAD=",
-	                                       "LD_DEBUG=", "LD_AUDIT=", "LD_BIND_NOW="};
+	static const char *const prefixes[] = {
+		"THERMAL_SIM_", "LD_PRELOAD=", "LD_DEBUG=", "LD_AUDIT=", "LD_BIND_NOW="};
 	for (const char *prefix : prefixes)
 		if (strncmp(entry, prefix, strlen(prefix)) == 0)
 			return true;
@@ -49,8 +49,7 @@ static std::vector<char *> pointers(std::vector<std::string> &strings)
 /* Starts the program with its output going to the two files and waits for
  * it. */
 static void spawn_and_wait(const probe_request &request, std::vector<std::string> environment,
-                           const std::string &out_path, const std::string &err_path,
-                           probe_run *run)
+                           const std::string &out_path, const std::string &err_path, probe_run *run)
 {
 	std::vector<std::string> argv_strings = {request.program};
 	argv_strings.insert(argv_strings.end(), request.arguments.begin(), request.arguments.end());
@@ -60,10 +59,10 @@ static void spawn_and_wait(const probe_request &request, std::vector<std::string
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-	                                 0600);
-	posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-	                                 0600);
+	posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+	                                 O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+	                                 O_WRONLY | O_CREAT | O_TRUNC, 0600);
 	pid_t pid;
 	int spawned = posix_spawn(&pid, request.program.c_str(), &actions, nullptr, argv.data(),
 	                          envp.data());
@@ -76,7 +75,8 @@ static void spawn_and_wait(const probe_request &request, std::vector<std::string
 	int wait_status = 0;
 	while (waitpid(pid, &wait_status, 0) < 0) {
 		if (errno != EINTR) {
-			run->setup_error = "cannot wait for " + request.program + ": " + strerror(errno);
+			run->setup_error =
+				"cannot wait for " + request.program + ": " + strerror(errno);
 			return;
 		}
 	}
@@ -95,7 +95,8 @@ probe_run run_probe(const probe_request &request)
 	std::string dir_template = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
 	                           "/thermal-probe-XXXXXX";
 	if (mkdtemp(&dir_template[0]) == nullptr) {
-		run.setup_error = "cannot make a directory from " + dir_template + ": " + strerror(errno);
+		run.setup_error =
+			"cannot make a directory from " + dir_template + ": " + strerror(errno);
 		return run;
 	}
 	const std::string dir = dir_template;

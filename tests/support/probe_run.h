@@ -30,10 +30,10 @@ struct probe_request {
 };
 
 struct probe_run {
-	bool exited = false; /* false: killed by a signal, or could not start */
-	int status = -1;     /* the exit status when exited; 128+signal when killed */
-	std::string out;     /* standard output, every byte */
-	std::string err;     /* standard error, every byte */
+	bool exited = false;            /* false: killed by a signal, or could not start */
+	int status = -1;                /* the exit status when exited; 128+signal when killed */
+	std::string out;                /* standard output, every byte */
+	std::string err;                /* standard error, every byte */
 	std::vector<std::string> trace; /* the simulator's trace, one entry per line */
 	std::string setup_error;        /* set when the test could not run the program */
 };

@@ -16,7 +16,10 @@ struct SimMachine : ::testing::Test {
 		std::string error = load_machine(profile);
 		ASSERT_TRUE(error.empty()) << error;
 	}
-	void TearDown() override { sim_load_default_profile(); }
+	void TearDown() override
+	{
+		sim_load_default_profile();
+	}
 };
 
 #endif

@@ -67,7 +67,10 @@ struct scoped_variable {
 	{
 		setenv(name_, value, 1);
 	}
-	~scoped_variable() { unsetenv(name.c_str()); }
+	~scoped_variable()
+	{
+		unsetenv(name.c_str());
+	}
 };
 
 TEST(ProbeRun, EnvironmentIsExactlyWhatThePolicyGives)
@@ -107,8 +110,9 @@ TEST(ProbeRun, EnvironmentIsExactlyWhatThePolicyGives)
  * files' directory is gone afterwards. */
 TEST(ProbeRun, HandsOverTheProfileAndReadsBackTheTrace)
 {
-	const char *script = "cat \"$THERMAL_SIM_PROFILE\"; dirname \"$THERMAL_SIM_TRACE\" >&2; "
-	                     "printf 'dlopen x -> lib1\\nfallible 1\\nlive 0' > \"$THERMAL_SIM_TRACE\"";
+	const char *script =
+		"cat \"$THERMAL_SIM_PROFILE\"; dirname \"$THERMAL_SIM_TRACE\" >&2; "
+		"printf 'dlopen x -> lib1\\nfallible 1\\nlive 0' > \"$THERMAL_SIM_TRACE\"";
 	probe_request request = shell(script);
 	request.builtin_machine = false;
 	request.profile = "hid product=\"GPU die\" temp=50\n# no newline at the end";

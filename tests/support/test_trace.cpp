@@ -72,15 +72,22 @@ TEST(CleanRun, AcceptsOnlyAWholeQuietRunThatHoldsNothing)
 		void (*spoil)(probe_run *);
 	} cases[] = {
 		{"setup error", [](probe_run *r) { r->setup_error = "cannot start"; }},
-		{"signal", [](probe_run *r) { r->exited = false; r->status = 128 + 11; }},
+		{"signal",
+	         [](probe_run *r) {
+			 r->exited = false;
+			 r->status = 128 + 11;
+		 }},
 		{"exit status", [](probe_run *r) { r->status = 1; }},
 		{"standard error", [](probe_run *r) { r->err = "x"; }},
-		{"caller fault", [](probe_run *r) { r->trace[1] += " FAULT lib1 was already closed"; }},
-		{"truncated", [](probe_run *r) { r->trace.insert(r->trace.begin() + 1, "trace-truncated"); }},
+		{"caller fault",
+	         [](probe_run *r) { r->trace[1] += " FAULT lib1 was already closed"; }},
+		{"truncated",
+	         [](probe_run *r) { r->trace.insert(r->trace.begin() + 1, "trace-truncated"); }},
 		{"held at exit", [](probe_run *r) { r->trace.back() = "live 1"; }},
 		{"cut trace", [](probe_run *r) { r->trace.back() = "live 0 <no newline>"; }},
 		{"no live line", [](probe_run *r) { r->trace.pop_back(); }},
-		{"live line not last", [](probe_run *r) { r->trace.push_back("dlopen y -> lib2"); }},
+		{"live line not last",
+	         [](probe_run *r) { r->trace.push_back("dlopen y -> lib2"); }},
 		{"no trace", [](probe_run *r) { r->trace.clear(); }},
 	};
 	for (const auto &c : cases) {

@@ -28,13 +28,13 @@ enum { kCFStringEncodingUTF8 = 0x08000100 };
 
 /* Only the addresses of the two callback constants matter. */
 typedef struct {
-    CFIndex version;
-    const void *callbacks[5];
+	CFIndex version;
+	const void *callbacks[5];
 } CFDictionaryKeyCallBacks;
 
 typedef struct {
-    CFIndex version;
-    const void *callbacks[4];
+	CFIndex version;
+	const void *callbacks[4];
 } CFDictionaryValueCallBacks;
 
 extern const CFAllocatorRef kCFAllocatorDefault;
@@ -47,9 +47,8 @@ CFStringRef sim_cf_constant_string(const char *text);
 #define CFSTR(text) sim_cf_constant_string("" text "")
 
 CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType type, const void *value);
-CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void **keys,
-                                   const void **values, CFIndex count,
-                                   const CFDictionaryKeyCallBacks *key_callbacks,
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void **keys, const void **values,
+                                   CFIndex count, const CFDictionaryKeyCallBacks *key_callbacks,
                                    const CFDictionaryValueCallBacks *value_callbacks);
 CFIndex CFArrayGetCount(CFArrayRef array);
 const void *CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index);
