@@ -182,6 +182,8 @@ uint64_t sim_fallible_calls(void);
 
 // ---- trace -----------------------------------------------------------------
 
+// Writes all n bytes to fd, going on after an interruption; gives up on an error.
+void sim_write_all(int fd, const char *text, size_t n);
 void sim_trace_reset(void);
 // From now on keep the trace text in memory for sim_trace_text (in-process use).
 void sim_trace_keep_text(void);

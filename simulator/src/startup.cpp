@@ -21,16 +21,7 @@ int started;
 
 void write_error(const char *text)
 {
-	size_t n = strlen(text);
-	while (n) {
-		ssize_t written = write(2, text, n);
-		if (written < 0 && errno == EINTR)
-			continue;
-		if (written <= 0)
-			return;
-		text += written;
-		n -= (size_t)written;
-	}
+	sim_write_all(2, text, strlen(text));
 }
 
 void reset_run(void)

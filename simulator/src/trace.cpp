@@ -70,19 +70,6 @@ void append_v(buffer *b, const char *format, va_list args)
 	va_end(copy);
 }
 
-void write_all(int fd, const char *text, size_t n)
-{
-	while (n) {
-		ssize_t written = write(fd, text, n);
-		if (written < 0 && errno == EINTR)
-			continue;
-		if (written <= 0)
-			return;
-		text += written;
-		n -= (size_t)written;
-	}
-}
-
 void emit(const char *text, size_t n)
 {
 	if (!keep_text) {
@@ -95,7 +82,7 @@ void emit(const char *text, size_t n)
 		append(&trace_text, note, sizeof note - 1);
 	}
 	if (trace_file >= 0)
-		write_all(trace_file, text, n);
+		sim_write_all(trace_file, text, n);
 }
 
 // The fewest significant digits that read back to the same bits, written
@@ -135,6 +122,19 @@ void format_double(double value, char *text, size_t size)
 
 } // namespace
 
+void sim_write_all(int fd, const char *text, size_t n)
+{
+	while (n) {
+		ssize_t written = write(fd, text, n);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0)
+			return;
+		text += written;
+		n -= (size_t)written;
+	}
+}
+
 void sim_trace_reset(void)
 {
 	free(trace_text.text);
@@ -158,8 +158,8 @@ void sim_trace_open_file(const char *path)
 		int n = snprintf(message, sizeof message, "trace %s: cannot be written: %s\n", path,
 		                 strerror(errno));
 		if (n > 0)
-			write_all(2, message,
-			          (size_t)n < sizeof message ? (size_t)n : sizeof message - 1);
+			sim_write_all(2, message,
+			              (size_t)n < sizeof message ? (size_t)n : sizeof message - 1);
 		_exit(2);
 	}
 }
