@@ -61,7 +61,8 @@ profile_line read_line(const std::string &s)
 					}
 				}
 				i++;
-				value = "\"" + value + "\"";
+				value.insert(0, 1, '"');
+				value += '"';
 			} else {
 				while (i < n && s[i] != ' ' && s[i] != '\t' && s[i] != '#')
 					value += s[i++];

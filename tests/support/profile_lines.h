@@ -1,7 +1,7 @@
 /* A reader of machine profile lines for the tests, written apart from the
  * simulator's: the fields of a line, with quoted values unescaped. */
-#ifndef TESTS_CAPTURE_PROFILE_LINES_H
-#define TESTS_CAPTURE_PROFILE_LINES_H
+#ifndef TESTS_SUPPORT_PROFILE_LINES_H
+#define TESTS_SUPPORT_PROFILE_LINES_H
 
 #include <string>
 #include <utility>

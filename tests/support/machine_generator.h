@@ -1,8 +1,8 @@
 /* Simulated machines made from a seed, for the capture's round trip: odd
  * and long names, boundary temperatures, every SMC reply shape and every
  * fault that names a call. */
-#ifndef TESTS_CAPTURE_MACHINE_GENERATOR_H
-#define TESTS_CAPTURE_MACHINE_GENERATOR_H
+#ifndef TESTS_SUPPORT_MACHINE_GENERATOR_H
+#define TESTS_SUPPORT_MACHINE_GENERATOR_H
 
 #include <stdint.h>
 
