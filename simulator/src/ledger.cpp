@@ -50,8 +50,8 @@ const void *handle_of(const sim_object *o)
 {
 	uintptr_t base = o->is_constant ? CONSTANT_BASE : OBJECT_BASE;
 	// A handle is a number dressed as a pointer; nothing dereferences it.
-	return (const void *)(base +
-	                      (uintptr_t)o->id * HANDLE_STEP); // NOLINT(performance-no-int-to-ptr)
+	uintptr_t value = base + (uintptr_t)o->id * HANDLE_STEP;
+	return (const void *)value; // NOLINT(performance-no-int-to-ptr)
 }
 
 sim_object *decode(const void *handle)
