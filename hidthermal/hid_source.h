@@ -23,7 +23,7 @@ struct hid_source {
 	hid_function event_get_float_value;
 	const void *client;
 	const void *services;
-	const void *service; /* the element taken by the last hid_service_name */
+	const void *service; /* the element taken by the last name or product read */
 };
 
 /* The six event-system functions, in the order the open looks them up. */
@@ -61,7 +61,7 @@ bool hid_service_name(hid_source *source, int index, char *name);
 bool hid_service_product(hid_source *source, int index, char *name, long size,
                          hid_product *product);
 /* The service's temperature, unchecked; false when there is none. Called
- * only after hid_service_name for the same index. */
+ * only after hid_service_name or hid_service_product for the same index. */
 bool hid_service_temperature(hid_source *source, int index, double *celsius);
 void hid_close_source(hid_source *source);
 
