@@ -47,6 +47,17 @@ sed -n 's/^ *- alert: *//p' "$rules" | sort -u > "$scratch/alerts"
 while read -r alert; do
 	grep -q "\`$alert\`" "$scratch/section" || fail "the README's section on monitoring does not explain $alert"
 done < "$scratch/alerts"
+# The README states each alert's defaults, and the plist's directory.
+while read -r alert duration; do
+	row=$(grep "^| \`$alert\` |" "$scratch/section")
+	case $row in *"${duration%m} minutes"*) ;; *) fail "the README does not give $alert's duration, $duration" ;; esac
+	threshold=$(awk -v a="$alert" '$1 == a { print $2 }' "$scratch/thresholds")
+	case $row in *"$threshold"*) ;; *) fail "the README does not give $alert's threshold, $threshold" ;; esac
+done < "$scratch/durations"
+dir=$(sed -n 's|.*<string>\(/.*\)/thermal.prom</string>.*|\1|p' "$examples/local.thermal-textfile.plist")
+[ -n "$dir" ] || fail "local.thermal-textfile.plist writes no thermal.prom"
+grep -q -- "--collector.textfile.directory=$dir\$" "$scratch/section" ||
+	fail "the README does not start node_exporter on the launchd job's directory, $dir"
 grep -q '^## Why is my reading null?$' "$readme" || fail "README.md has no heading \"Why is my reading null?\""
 grep -q 'runbook_url: ".*#why-is-my-reading-null"$' "$rules" ||
 	fail "the runbook link of thermal-rules.yml does not lead to the README's \"Why is my reading null?\""
