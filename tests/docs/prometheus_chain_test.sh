@@ -213,7 +213,12 @@ while :; do
 	if [ "$(date +%s)" -ge "$deadline" ]; then
 		for what in readings hottest alerts; do
 			cmp -s "$scratch/want.$what" "$scratch/got.$what" && continue
-			fail "Prometheus does not give the $what the probes' lines give (- wanted, + got):"
+			case $what in
+			readings) said="the samples" ;;
+			hottest) said="the hottest GPU reading of each machine" ;;
+			*) said="the pending alerts" ;;
+			esac
+			fail "Prometheus does not give $said that the probes' lines give (- wanted, + got):"
 			diff -u "$scratch/want.$what" "$scratch/got.$what" | sed '1,2d' >&2
 		done
 		break
