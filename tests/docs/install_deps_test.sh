@@ -122,7 +122,7 @@ if [ -e /opt/homebrew/bin/brew ] || [ -e /usr/local/bin/brew ]; then
 else
 	run xcode-select Darwin 501 "" yes test
 	[ "$status" = 1 ] || fail "macOS without Homebrew: exit $status, not 1"
-	[ "$(cat "$scratch/said")" = "install-deps: missing: googletest node_exporter ruby (for the test suite), and there is no Homebrew here: install those by hand, or install Homebrew (https://brew.sh) and run this again" ] ||
+	[ "$(cat "$scratch/said")" = "install-deps: missing: googletest node_exporter prometheus ruby (for the test suite), and there is no Homebrew here: install those by hand, or install Homebrew (https://brew.sh) and run this again" ] ||
 		fail "macOS without Homebrew says: $(cat "$scratch/said")"
 fi
 
