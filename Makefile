@@ -5,6 +5,18 @@ CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 ifeq ($(shell uname -s),Darwin)
 GTEST_INSTALL := "brew install googletest"
+# Homebrew's installer leaves brew, and all it installs, off the PATH until
+# its shellenv line is run. Found under one of BREW_PLACES, its prefix goes
+# first on the PATH and into CMAKE_PREFIX_PATH of everything make runs, so
+# that what tools/install-deps installs is what make then calls and CMake
+# finds (cmake, GoogleTest).
+BREW_PLACES ?= /opt/homebrew /usr/local
+BREW_OFF_PATH := $(shell command -v brew >/dev/null 2>&1 || \
+	for place in $(BREW_PLACES); do [ -x "$$place/bin/brew" ] && { echo "$$place"; break; }; done)
+ifneq ($(BREW_OFF_PATH),)
+export PATH := $(BREW_OFF_PATH)/bin:$(BREW_OFF_PATH)/sbin:$(PATH)
+export CMAKE_PREFIX_PATH := $(BREW_OFF_PATH)$(if $(CMAKE_PREFIX_PATH),:$(CMAKE_PREFIX_PATH))
+endif
 else
 GTEST_INSTALL := "sudo apt-get install libgtest-dev"
 endif
