@@ -72,12 +72,16 @@ uninstall:
 	@DESTDIR='$(DESTDIR)' cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P docs/uninstall.cmake
 
 # Wall time, instructions, size and libraries of both probes against a
-# baseline program, in an optimised build of its own; prints a table.
+# baseline program, in an optimised build of its own; prints a table on
+# standard output, and what it is doing on standard error. The build's
+# output is shown only if it fails.
 BENCH_BUILD ?= build-bench
 bench: deps-bench
+	@echo "bench: configuring and building the probes and their baselines in $(BENCH_BUILD) (-O2 -g)" >&2
 	@cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DTHERMAL_BENCH=ON -DTHERMAL_TESTS=OFF >/dev/null
-	@cmake --build $(BENCH_BUILD) >/dev/null
+		-DTHERMAL_BENCH=ON -DTHERMAL_TESTS=OFF > $(BENCH_BUILD).log 2>&1 && \
+		cmake --build $(BENCH_BUILD) >> $(BENCH_BUILD).log 2>&1 || \
+		{ cat $(BENCH_BUILD).log >&2; exit 1; }
 	@python3 bench/bench.py $(BENCH_BUILD)
 
 clean:
