@@ -209,6 +209,7 @@ Debian without root or sudo|$debian|Linux|1000|libgtest-dev||test|1|install-deps
 Debian, a program to unpack, without root|$debian|Linux|1000|prometheus-node-exporter||test|0|install-deps: unpacking prometheus-node-exporter (for the test suite) into .deps/ with apt-get download and dpkg-deb; installing would start a service|apt-get download prometheus-node-exporter;dpkg-deb -x prometheus-node-exporter_1.0_amd64.deb
 Debian, the checks' npm packages, without root|dpkg-query,apt-get,npm|Linux|1000|||check|0|install-deps: installing $validator (for the reliability checks) into .deps/npm with npm|$npm_install $validator
 Debian, a package present as a program of its name|$debian,sudo|Linux|1000|cmake sh||build|0|install-deps: installing cmake (for building) with apt-get|sudo apt-get update -qq;sudo $apt_install cmake
+Linux without apt|sudo|Linux|1000|||build|0|install-deps: no apt here to check packages with; needed, by their Debian names: cmake g++ make (for building)|
 Debian, an unknown purpose|$debian|Linux|0|||tests|1|install-deps: unknown purpose 'tests' (build, test, check or bench)|
 macOS, nothing missing|$mac|Darwin|501||yes|build test bench|0||
 macOS, formulae missing|$mac|Darwin|501|googletest ruby hyperfine|yes|test bench|0|install-deps: installing googletest ruby (for the test suite), hyperfine (for the benchmark) with brew|brew install googletest ruby hyperfine
