@@ -5,6 +5,18 @@ CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 ifeq ($(shell uname -s),Darwin)
 GTEST_INSTALL := "brew install googletest"
+# Homebrew's installer leaves brew, and all it installs, off the PATH until
+# its shellenv line is run. Found under one of BREW_PLACES, its prefix goes
+# first on the PATH and into CMAKE_PREFIX_PATH of everything make runs, so
+# that what tools/install-deps installs is what make then calls and CMake
+# finds (cmake, GoogleTest).
+BREW_PLACES ?= /opt/homebrew /usr/local
+BREW_OFF_PATH := $(shell command -v brew >/dev/null 2>&1 || \
+	for place in $(BREW_PLACES); do [ -x "$$place/bin/brew" ] && { echo "$$place"; break; }; done)
+ifneq ($(BREW_OFF_PATH),)
+export PATH := $(BREW_OFF_PATH)/bin:$(BREW_OFF_PATH)/sbin:$(PATH)
+export CMAKE_PREFIX_PATH := $(BREW_OFF_PATH)$(if $(CMAKE_PREFIX_PATH),:$(CMAKE_PREFIX_PATH))
+endif
 else
 GTEST_INSTALL := "sudo apt-get install libgtest-dev"
 endif
@@ -60,12 +72,16 @@ uninstall:
 	@DESTDIR='$(DESTDIR)' cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P docs/uninstall.cmake
 
 # Wall time, instructions, size and libraries of both probes against a
-# baseline program, in an optimised build of its own; prints a table.
+# baseline program, in an optimised build of its own; prints a table on
+# standard output, and what it is doing on standard error. The build's
+# output is shown only if it fails.
 BENCH_BUILD ?= build-bench
 bench: deps-bench
+	@echo "bench: configuring and building the probes and their baselines in $(BENCH_BUILD) (-O2 -g)" >&2
 	@cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DTHERMAL_BENCH=ON -DTHERMAL_TESTS=OFF >/dev/null
-	@cmake --build $(BENCH_BUILD) >/dev/null
+		-DTHERMAL_BENCH=ON -DTHERMAL_TESTS=OFF > $(BENCH_BUILD).log 2>&1 && \
+		cmake --build $(BENCH_BUILD) >> $(BENCH_BUILD).log 2>&1 || \
+		{ cat $(BENCH_BUILD).log >&2; exit 1; }
 	@python3 bench/bench.py $(BENCH_BUILD)
 
 clean:

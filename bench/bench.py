@@ -16,7 +16,13 @@ BUILD_DIR holds bin/{hidthermal,keythermal,baseline_hidthermal,baseline_keytherm
 On macOS there is no simulator: the probes read the real machine, the
 profiles do not apply and only "default" is run, whatever status the probes
 print there (the table shows it; many Macs, and every virtual one, give a
-status other than "ok" for one probe or both). See bench/README.md.
+status other than "ok" for one probe or both). Nor is there valgrind: the
+table then holds wall times, file sizes and the libraries otool -L lists,
+and says what it left out. See bench/README.md.
+
+The table goes to standard output; what it is doing meanwhile, to standard
+error. The wall-time target is judged only when the single rounds agree
+well enough to tell (JUDGE_SPREAD); on a busy machine the verdict says so.
 """
 import argparse
 import json
@@ -34,6 +40,10 @@ REPO = os.path.dirname(HERE)
 # The programs' own source: what "own code" counts.
 OWN_SOURCE_DIRS = [os.path.join(REPO, d) + os.sep for d in ("common", "hidthermal", "keythermal")]
 TARGET_RATIO = 1.05
+# The widest spread of the middle half of the single rounds' ratios (their
+# interquartile range) at which the target is judged: twice the margin the
+# target allows. Wider, and the machine was too busy to tell.
+JUDGE_SPREAD = 2 * (TARGET_RATIO - 1)
 CXX_RUNTIMES = ("libstdc++", "libc++", "libsupc++")
 
 PROGRAMS = ("hidthermal", "keythermal")
@@ -48,6 +58,11 @@ MACHINES = [
 def fail(message):
     print("bench: " + message, file=sys.stderr)
     sys.exit(1)
+
+
+def progress(message):
+    """What the benchmark is doing, on standard error."""
+    print("bench: " + message, file=sys.stderr, flush=True)
 
 
 def machine_env(profile, trace=None):
@@ -101,6 +116,8 @@ def measure_wall(bins, machines, runs, warmup, rounds, workdir):
     table = []
     for name, profile, progs in machines:
         for prog in progs:
+            progress("timing %s against its baseline on the %s machine (%d rounds of %d runs each)"
+                     % (prog, name, rounds, runs))
             pair = [bins["baseline_" + prog], bins[prog]]
             samples = {c: [] for c in pair}
             round_ratios = []
@@ -193,6 +210,8 @@ def measure_instructions(bins, machines, workdir):
     rows = []
     for name, profile, progs in machines:
         for prog in progs:
+            progress("counting the instructions of %s and its baseline on the %s machine (callgrind)"
+                     % (prog, name))
             total, own = callgrind(bins[prog], profile, workdir, "%s-%s" % (name, prog))
             base, _ = callgrind(bins["baseline_" + prog], profile, workdir,
                                 "%s-baseline-%s" % (name, prog))
@@ -207,13 +226,13 @@ def measure_instructions(bins, machines, workdir):
 
 def sizes(path, workdir):
     """Size of the file stripped of symbols and debug information, and the
-    text, data and bss sizes as `size` gives them (zeros where its output
-    is not the Berkeley format, as on macOS)."""
+    text, data and bss sizes as `size` gives them (None where its output is
+    not the Berkeley format: on macOS it gives whole Mach-O segments)."""
     stripped = os.path.join(workdir, os.path.basename(path) + ".stripped")
     done = subprocess.run(["strip", "-o", stripped, path], capture_output=True)
     file_size = os.path.getsize(stripped) if done.returncode == 0 else 0
     done = subprocess.run(["size", path], capture_output=True, text=True)
-    text = data = bss = 0
+    text = data = bss = None
     lines = done.stdout.splitlines()
     if done.returncode == 0 and len(lines) > 1 and lines[0].split()[:3] == ["text", "data", "bss"]:
         fields = lines[1].split()
@@ -315,8 +334,9 @@ def main():
 
     print("Machine: %s, %d cores, %s %s" % (cpu_model(), os.cpu_count() or 0, platform.system(),
                                             platform.release()))
-    print("Date: %s   load average before/after: %.2f / %.2f   (%.0f s)"
-          % (time.strftime("%Y-%m-%d %H:%M"), load_before[0], load_after[0], time.time() - started))
+    load = "load average before/after: %.2f / %.2f on %d cores" % (load_before[0], load_after[0],
+                                                                   os.cpu_count() or 0)
+    print("Date: %s   %s   (%.0f s)" % (time.strftime("%Y-%m-%d %H:%M"), load, time.time() - started))
     print()
     print("Wall time, median of %d runs each (%d rounds x %d, %d warmup), probe against its baseline"
           % (args.rounds * args.runs, args.rounds, args.runs, args.warmup))
@@ -327,9 +347,9 @@ def main():
         ratio = probe / base
         target = ""
         if name == "default":
-            ok = ratio <= TARGET_RATIO
-            target = "<= %.2f %s" % (TARGET_RATIO, "met" if ok else "NOT MET")
-            verdicts.append(ok)
+            verdict = judge(ratio, round_ratios)
+            target = "<= %.2f %s" % (TARGET_RATIO, verdict)
+            verdicts.append((prog, verdict, round_ratios))
         spread = "%.3f-%.3f" % (min(round_ratios), max(round_ratios))
         print("  %-11s %-13s %-29s %7.3f ms %7.3f ms %7.3f  %-13s %s"
               % (prog, name, status, probe * 1e3, base * 1e3, ratio, spread, target))
@@ -339,16 +359,52 @@ def main():
         print("  (a probe whose status is not ok stopped early: its time is that of the run it made,"
               " not of a full reading)")
     print()
-    if not counts_instructions:
-        print("Instructions: not counted here (no valgrind); see bench/README.md")
-        print()
-    else:
+    if counts_instructions:
         print_instructions(instructions)
-    cxx_free = print_sizes(bins, workdir)
+    cxx_free = print_sizes(bins, workdir, on_mac)
     print()
+    if on_mac:
+        print("Left out on macOS (see bench/README.md):")
+        print("  instructions executed: valgrind does not run here; /usr/bin/time -l gives the whole")
+        print("    process's instructions retired, without the probe's own share")
+        print("  the simulated machines services-512 and keys-46: the probes read this Mac")
+        print("  text, data and bss: size gives whole Mach-O segments here")
+        print("  libraries loaded during a run: only those the executable names (otool -L), not")
+        print("    IOKit as hidthermal opens it at run time")
+        print()
+    verdict, why = overall_verdict(verdicts, load)
     print("Targets: wall ratio on the default machine %s; C++ runtime among the libraries: %s"
-          % ("met" if all(verdicts) else "NOT MET", "none" if cxx_free else "PRESENT"))
-    print("(raw hyperfine and callgrind files: %s)" % workdir)
+          % (verdict, "none" if cxx_free else "PRESENT"))
+    if why:
+        print("  (" + why + ")")
+    print("(raw hyperfine%s files: %s)" % ("" if on_mac else " and callgrind", workdir))
+
+
+def judge(ratio, round_ratios):
+    """met, NOT MET, or "not judged" when the single rounds disagree too
+    much (or are too few) to tell a difference of the target's size."""
+    if len(round_ratios) < 4:
+        return "not judged"
+    q1, _, q3 = statistics.quantiles(round_ratios, n=4)
+    if q3 - q1 > JUDGE_SPREAD:
+        return "not judged"
+    return "met" if ratio <= TARGET_RATIO else "NOT MET"
+
+
+def overall_verdict(verdicts, load):
+    """The verdict over every program (met, NOT MET or not judged), and why
+    where it was not judged."""
+    unjudged = [(prog, rounds) for prog, verdict, rounds in verdicts if verdict == "not judged"]
+    if any(verdict == "NOT MET" for _, verdict, _ in verdicts):
+        return "NOT MET", ""
+    if not unjudged:
+        return "met", ""
+    if any(len(rounds) < 4 for _, rounds in unjudged):
+        return "not judged", "too few rounds to tell noise from a difference: give --rounds 4 or more"
+    spreads = ", ".join("%s %.2f-%.2f" % (prog, min(rounds), max(rounds)) for prog, rounds in unjudged)
+    return "not judged", ("the machine was too busy to tell: single rounds %s, their middle half"
+                          " wider than %.2f; %s; run again when it is quiet"
+                          % (spreads, JUDGE_SPREAD, load))
 
 
 def print_instructions(instructions):
@@ -377,11 +433,12 @@ def print_instructions(instructions):
     print()
 
 
-def print_sizes(bins, workdir):
+def print_sizes(bins, workdir, on_mac):
     """Prints sizes and libraries; returns whether no probe brings a C++ runtime."""
     print("Size and shared libraries")
     print("  %-20s %8s %7s %6s %5s  %s" % ("executable", "stripped", "text", "data", "bss",
-                                           "libraries needed (ldd) / mapped in a run"))
+                                           "libraries named (otool -L)" if on_mac
+                                           else "libraries needed (ldd) / mapped in a run"))
     cxx_free = True
     for name in ("hidthermal", "baseline_hidthermal", "keythermal", "baseline_keythermal"):
         path = bins[name]
@@ -391,9 +448,14 @@ def print_sizes(bins, workdir):
         if name in PROGRAMS and [l for l in needed + mapped if os.path.basename(l).startswith(CXX_RUNTIMES)]:
             cxx_free = False
         extra = [l for l in mapped if l not in needed and not l.startswith("ld-linux")]
-        print("  %-20s %8d %7d %6d %5d  %s%s" % (name, size, text, data, bss, " ".join(needed),
+        print("  %-20s %8d %7s %6s %5s  %s%s" % (name, size, shown(text), shown(data), shown(bss),
+                                                 " ".join(needed),
                                                  (" + run time: " + " ".join(extra)) if extra else ""))
     return cxx_free
+
+
+def shown(number):
+    return "-" if number is None else str(number)
 
 
 if __name__ == "__main__":

@@ -1,14 +1,16 @@
 #!/bin/sh
 # install_deps_test.sh SOURCE_DIR
 #
-# tools/install-deps on made-up machines: a copy of it and its lists runs
+# tools/install-deps, and the setup of make run and make test, on made-up
+# machines: a copy of the tree's Makefile, install-deps and its lists runs
 # with a PATH of stand-ins for the package tools (apt-get, dpkg-query,
-# dpkg-deb, sudo, brew, xcode-select, uname, id), each of which records how
-# it was called. On Debian as root, with sudo and without; on macOS with
-# Homebrew, without it, as root, without Apple's compiler, asked for the
-# reliability checks. For each: the exit status, what it says, and exactly
-# the package-tool calls it makes (never sudo on macOS, nothing at all when
-# nothing is missing).
+# dpkg-deb, sudo, npm, brew, xcode-select, uname, id) and, on the Macs, for
+# cmake and ctest, each of which records how it was called. On Debian as
+# root, with sudo and without; on macOS with Homebrew on the PATH, with it
+# only where its installer leaves it, without it, as root, without Apple's
+# compiler, asked for the reliability checks. For each: the exit status,
+# what it says, and exactly the calls it makes (never sudo on macOS, nothing
+# at all when nothing is missing, no install that is then not found).
 set -u
 . "$(dirname "$0")/lib.sh"
 src=$1
@@ -17,7 +19,7 @@ src=$1
 # or brew is missing here whatever this machine has.
 real=$scratch/real
 mkdir "$real"
-for tool in sh sed awk grep dirname mktemp rm mv mkdir ln cat; do
+for tool in sh sed awk grep dirname mktemp rm mv mkdir ln cat env cp chmod tr make; do
 	path=$(command -v "$tool") || { fail "$tool is not installed"; finish; }
 	ln -s "$path" "$real/$tool"
 done
@@ -40,10 +42,36 @@ for name; do :; done
 case " $FAKE_MISSING " in *" $name "*) exit 1 ;; esac
 echo 'install ok installed'
 END
+# apt-get, as the real one does, talks on standard output and standard
+# error while it works; FAKE_FAIL names a package it cannot find.
 cat > "$fakes/apt-get" <<'END'
 #!/bin/sh
 echo "${FAKE_VIA_SUDO:+sudo }apt-get $*" >> "$FAKE_CALLS"
+echo "Reading package lists..."
+echo "debconf: delaying package configuration, since apt-utils is not installed" >&2
+for name; do
+	if [ "$name" = "${FAKE_FAIL:-}" ]; then
+		echo "E: Unable to locate package $name" >&2
+		exit 100
+	fi
+done
 [ "$1" != download ] || : > "${2}_1.0_amd64.deb"
+END
+# npm install --prefix DIR ... NAME@VERSION...: the package's package.json
+# and a program in DIR/node_modules/.bin.
+cat > "$fakes/npm" <<'END'
+#!/bin/sh
+echo "npm $*" | sed "s|$FAKE_TREE|TREE|g" >> "$FAKE_CALLS"
+echo "added 3 packages in 9s"
+prefix=$3
+for spec; do :; done
+for spec; do
+	case $spec in @*@* | [!-]*@*) ;; *) continue ;; esac
+	name=${spec%@*} version=${spec##*@}
+	mkdir -p "$prefix/node_modules/$name" "$prefix/node_modules/.bin"
+	printf '{\n  "name": "%s",\n  "version": "%s"\n}\n' "$name" "$version" > "$prefix/node_modules/$name/package.json"
+	echo program > "$prefix/node_modules/.bin/${name##*/}"
+done
 END
 cat > "$fakes/dpkg-deb" <<'END'
 #!/bin/sh
@@ -54,6 +82,8 @@ cat > "$fakes/sudo" <<'END'
 #!/bin/sh
 FAKE_VIA_SUDO=1 exec "$@"
 END
+# brew install puts cmake and ctest stand-ins into its prefix's bin, and
+# GoogleTest's CMake files where CMake looks for a package under a prefix.
 cat > "$fakes/brew" <<'END'
 #!/bin/sh
 if [ "$1" = list ]; then
@@ -62,6 +92,50 @@ if [ "$1" = list ]; then
 	exit 0
 fi
 echo "${FAKE_VIA_SUDO:+sudo }brew $*" >> "$FAKE_CALLS"
+echo "==> Pouring cmake--4.1.2.arm64_tahoe.bottle.tar.gz"
+prefix=$(cd "$(dirname "$0")/.." && pwd)
+for name; do
+	case $name in
+	cmake) cp "$FAKE_TOOLS/cmake" "$FAKE_TOOLS/ctest" "$prefix/bin/" ;;
+	googletest) mkdir -p "$prefix/lib/cmake/GTest" ;;
+	esac
+done
+END
+# cmake and ctest as make calls them. A configure (-S . -B DIR) says whether
+# it finds GoogleTest as CMake would: under a prefix in CMAKE_PREFIX_PATH,
+# or above a bin directory on the PATH.
+cat > "$fakes/cmake" <<'END'
+#!/bin/sh
+case $1 in
+-S)
+	build=build gtest=not-found
+	while [ $# -gt 0 ]; do
+		[ "$1" != -B ] || build=$2
+		shift
+	done
+	for prefix in $(echo "${CMAKE_PREFIX_PATH:-}:$PATH" | tr ':' ' '); do
+		[ ! -d "${prefix%/bin}/lib/cmake/GTest" ] || gtest=found
+	done
+	echo "cmake configure (GoogleTest $gtest)" >> "$FAKE_CALLS"
+	mkdir -p "$build"
+	suite=no-gtest
+	[ "$gtest" = not-found ] || suite=built
+	echo "THERMAL_TEST_SUITE:INTERNAL=$suite" > "$build/CMakeCache.txt"
+	;;
+--build)
+	echo "cmake --build" >> "$FAKE_CALLS"
+	mkdir -p "$2/bin"
+	for probe in hidthermal keythermal; do
+		printf '#!/bin/sh\necho "%s line"\n' "$probe" > "$2/bin/$probe"
+		chmod 755 "$2/bin/$probe"
+	done
+	;;
+*) echo "cmake $*" >> "$FAKE_CALLS" ;;
+esac
+END
+cat > "$fakes/ctest" <<'END'
+#!/bin/sh
+echo ctest >> "$FAKE_CALLS"
 END
 cat > "$fakes/xcode-select" <<'END'
 #!/bin/sh
@@ -70,28 +144,54 @@ END
 chmod 755 "$fakes"/*
 
 # run TOOLS SYSTEM UID MISSING COMPILER PURPOSE...: install-deps from a fresh
-# copy in $scratch/tree, with the stand-ins named in TOOLS (comma-separated);
-# its exit status in $status, its messages in $scratch/said, the calls in
+# copy in $scratch/tree, with the stand-ins named in TOOLS (comma-separated),
+# where brew-off-path puts brew under $scratch/homebrew instead, named only
+# in BREW_PLACES, and npm-done leaves the npm packages of the lists in
+# .deps/npm as a past run would; apt-get fails for the package in $fail_on.
+# Its exit status in $status, its messages in $scratch/said, the calls in
 # $scratch/calls.
+fail_on=''
+fresh_tree() {
+	rm -rf "${scratch:?}/tree" "${scratch:?}/bin" "${scratch:?}/homebrew"
+	mkdir -p "$scratch/tree/tools" "$scratch/bin" "$scratch/homebrew/bin"
+	cp -R "$src/Makefile" "$scratch/tree/"
+	cp -R "$src/tools/install-deps" "$src/tools/deps" "$scratch/tree/tools/"
+	: > "$scratch/calls"
+}
 run() {
 	tools=$1 system=$2 uid=$3 missing=$4 compiler=$5
 	shift 5
-	rm -rf "${scratch:?}/tree" "${scratch:?}/bin"
-	mkdir -p "$scratch/tree/tools" "$scratch/bin"
-	cp -R "$src/tools/install-deps" "$src/tools/deps" "$scratch/tree/tools/"
+	fresh_tree
 	for tool in uname id $(echo "$tools" | tr ',' ' '); do
-		ln -s "$fakes/$tool" "$scratch/bin/$tool"
+		case $tool in
+		brew-off-path) cp "$fakes/brew" "$scratch/homebrew/bin/brew" ;;
+		npm-done)
+			sed 's/#.*//' "$scratch"/tree/tools/deps/*.npm | while read -r name version; do
+				[ -n "$name" ] || continue
+				mkdir -p "$scratch/tree/.deps/npm/node_modules/$name"
+				printf '{\n  "name": "%s",\n  "version": "%s"\n}\n' "$name" "$version" \
+					> "$scratch/tree/.deps/npm/node_modules/$name/package.json"
+			done
+			;;
+		*) ln -s "$fakes/$tool" "$scratch/bin/$tool" ;;
+		esac
 	done
-	: > "$scratch/calls"
 	(cd "$scratch/tree" && env -i PATH="$scratch/bin:$real" FAKE_CALLS="$scratch/calls" \
 		FAKE_SYSTEM="$system" FAKE_UID="$uid" FAKE_MISSING="$missing" FAKE_COMPILER="$compiler" \
+		FAKE_FAIL="$fail_on" FAKE_TREE="$scratch/tree" FAKE_TOOLS="$fakes" \
+		BREW_PLACES="$scratch/nowhere $scratch/homebrew" \
 		sh tools/install-deps "$@") > "$scratch/out" 2> "$scratch/said"
 	status=$?
 	[ ! -s "$scratch/out" ] || fail "install-deps $* wrote to standard output: $(cat "$scratch/out")"
 }
 
-debian=dpkg-query,apt-get,dpkg-deb
+debian=dpkg-query,apt-get,dpkg-deb,npm-done
+mac=brew,xcode-select,sudo
 apt_install="apt-get install -y -qq --no-install-recommends"
+npm_install="npm install --prefix TREE/.deps/npm --save-exact --no-audit --no-fund"
+validator="@action-validator/cli@0.6.0 @action-validator/core@0.6.0"
+test_formulae=$(sed -n 's/^brew "\([^"]*\)".*/\1/p' "$src/tools/deps/test.Brewfile" | tr '\n' ' ' | sed 's/ $//')
+eval_line="eval \"\$($scratch/homebrew/bin/brew shellenv)\""
 while IFS='|' read -r case tools system uid missing compiler purposes want_status want_said want_calls; do
 	# shellcheck disable=SC2086
 	run "$tools" "$system" "$uid" "$missing" "$compiler" $purposes
@@ -103,28 +203,35 @@ while IFS='|' read -r case tools system uid missing compiler purposes want_statu
 done <<END
 Debian, nothing missing|$debian,sudo|Linux|1000|||build test check bench|0||
 Debian as root|$debian|Linux|0|jq ruby||test|0|install-deps: installing jq ruby (for the test suite) with apt-get|apt-get update -qq;$apt_install jq ruby
-Debian with sudo|$debian,sudo|Linux|1000|cmake libgtest-dev||build test|0|install-deps: installing cmake libgtest-dev (for building and the test suite) with apt-get|sudo apt-get update -qq;sudo $apt_install cmake libgtest-dev
-Debian, a package of two lists|$debian|Linux|0|valgrind||check bench|0|install-deps: installing valgrind (for the reliability checks and the benchmark) with apt-get|apt-get update -qq;$apt_install valgrind
+Debian with sudo|$debian,sudo|Linux|1000|cmake libgtest-dev||build test|0|install-deps: installing cmake (for building), libgtest-dev (for the test suite) with apt-get|sudo apt-get update -qq;sudo $apt_install cmake libgtest-dev
+Debian, a package of two lists|$debian|Linux|0|valgrind hyperfine||check bench|0|install-deps: installing valgrind (for the reliability checks and the benchmark), hyperfine (for the benchmark) with apt-get|apt-get update -qq;$apt_install valgrind hyperfine
 Debian without root or sudo|$debian|Linux|1000|libgtest-dev||test|1|install-deps: missing: libgtest-dev (for the test suite), and installing needs root: as root, run apt-get install libgtest-dev|
-Debian, a program to unpack, without root|$debian|Linux|1000|prometheus-node-exporter||test|0|install-deps: unpacking prometheus-node-exporter into .deps/ (for the test suite) with apt-get download and dpkg-deb; installing would start a service|apt-get download prometheus-node-exporter;dpkg-deb -x prometheus-node-exporter_1.0_amd64.deb
+Debian, a program to unpack, without root|$debian|Linux|1000|prometheus-node-exporter||test|0|install-deps: unpacking prometheus-node-exporter (for the test suite) into .deps/ with apt-get download and dpkg-deb; installing would start a service|apt-get download prometheus-node-exporter;dpkg-deb -x prometheus-node-exporter_1.0_amd64.deb
+Debian, the checks' npm packages, without root|dpkg-query,apt-get,npm|Linux|1000|||check|0|install-deps: installing $validator (for the reliability checks) into .deps/npm with npm|$npm_install $validator
+Debian, a package present as a program of its name|$debian,sudo|Linux|1000|cmake sh||build|0|install-deps: installing cmake (for building) with apt-get|sudo apt-get update -qq;sudo $apt_install cmake
+Linux without apt|sudo|Linux|1000|||build|0|install-deps: no apt here to check packages with; needed, by their Debian names: cmake g++ make (for building)|
 Debian, an unknown purpose|$debian|Linux|0|||tests|1|install-deps: unknown purpose 'tests' (build, test, check or bench)|
-macOS, nothing missing|brew,xcode-select,sudo|Darwin|501||yes|build test bench|0||
-macOS, formulae missing|brew,xcode-select,sudo|Darwin|501|googletest ruby hyperfine|yes|test bench|0|install-deps: installing googletest ruby hyperfine (for the test suite and the benchmark) with brew|brew install googletest ruby hyperfine
-macOS as root|brew,xcode-select,sudo|Darwin|0|googletest|yes|test|1|install-deps: missing: googletest (for the test suite): run this as your own user; Homebrew does not run as root|
+macOS, nothing missing|$mac|Darwin|501||yes|build test bench|0||
+macOS, formulae missing|$mac|Darwin|501|googletest ruby hyperfine|yes|test bench|0|install-deps: installing googletest ruby (for the test suite), hyperfine (for the benchmark) with brew|brew install googletest ruby hyperfine
+macOS, Homebrew off the PATH, nothing missing|brew-off-path,xcode-select|Darwin|501||yes|build test|0||
+macOS, Homebrew off the PATH, a formula missing|brew-off-path,xcode-select|Darwin|501|cmake|yes|build|1|install-deps: missing: cmake (for building), and Homebrew is not on the PATH: run $eval_line, then this again|
+macOS without Homebrew|xcode-select|Darwin|501||yes|test|1|install-deps: missing: $test_formulae (for the test suite), and there is no Homebrew here: install those by hand, or install Homebrew (https://brew.sh) and run this again|
+macOS as root|$mac|Darwin|0|googletest|yes|test|1|install-deps: missing: googletest (for the test suite): run this as your own user; Homebrew does not run as root|
 macOS, no compiler|brew,xcode-select|Darwin|501||no|build|1|install-deps: no compiler: install Apple's Command Line Tools with "xcode-select --install", then run this again|
 macOS, the reliability checks|brew,xcode-select|Darwin|501||yes|build check|1|install-deps: the reliability checks run on Linux only (they drive the simulated machine)|
 END
 
-# Without Homebrew on a Mac it names what to install (skipped where a real
-# Homebrew sits in its usual place, which the script would find).
-if [ -e /opt/homebrew/bin/brew ] || [ -e /usr/local/bin/brew ]; then
-	echo "skipped: macOS without Homebrew (this machine has Homebrew in its usual place)"
-else
-	run xcode-select Darwin 501 "" yes test
-	[ "$status" = 1 ] || fail "macOS without Homebrew: exit $status, not 1"
-	[ "$(cat "$scratch/said")" = "install-deps: missing: googletest node_exporter prometheus ruby (for the test suite), and there is no Homebrew here: install those by hand, or install Homebrew (https://brew.sh) and run this again" ] ||
-		fail "macOS without Homebrew says: $(cat "$scratch/said")"
-fi
+# What the package manager says while it works is kept back; when it fails,
+# its errors are shown.
+fail_on=jq
+run "$debian" Linux 0 "jq" "" test
+fail_on=''
+said=$(cat "$scratch/said")
+[ "$status" = 1 ] || fail "apt-get failing: exit $status, not 1"
+case $said in
+"install-deps: installing jq (for the test suite) with apt-get"*"E: Unable to locate package jq"*"install-deps: apt-get install failed") ;;
+*) fail "apt-get failing: says '$said'" ;;
+esac
 
 # The unpacked program is linked from .deps/bin, and a second run finds it.
 run "$debian" Linux 1000 prometheus-node-exporter "" test
@@ -135,4 +242,70 @@ program=$scratch/tree/.deps/bin/program-of-prometheus-node-exporter_1.0_amd64.de
 	fail "a second run after unpacking failed: $(cat "$scratch/out")"
 [ ! -s "$scratch/out" ] || fail "a second run after unpacking says: $(cat "$scratch/out")"
 [ "$(wc -l < "$scratch/calls")" -eq 2 ] || fail "a second run after unpacking calls: $(cat "$scratch/calls")"
+
+# So are the npm packages' programs, and a second run finds the packages.
+run dpkg-query,apt-get,npm Linux 1000 "" "" check
+[ "$(cat "$scratch/tree/.deps/bin/cli" 2>/dev/null)" = program ] || fail "the npm program is not linked from .deps/bin"
+(cd "$scratch/tree" && env -i PATH="$scratch/bin:$real" FAKE_CALLS="$scratch/calls" FAKE_SYSTEM=Linux \
+	FAKE_UID=1000 FAKE_MISSING='' sh tools/install-deps check) > "$scratch/out" 2>&1 ||
+	fail "a second run after npm failed: $(cat "$scratch/out")"
+[ ! -s "$scratch/out" ] || fail "a second run after npm says: $(cat "$scratch/out")"
+[ "$(wc -l < "$scratch/calls")" -eq 1 ] || fail "a second run after npm calls: $(cat "$scratch/calls")"
+
+# make run and make test on made-up Macs: Homebrew on the PATH, Homebrew
+# only where its installer leaves it, no Homebrew. Each either gets what it
+# installed to work (cmake called, GoogleTest found by the configure) or
+# stops before installing anything; never installs and then fails.
+# on_mac BREW TARGET MISSING: BREW is path, off-path or none.
+on_mac() {
+	brew=$1 target=$2 missing=$3
+	fresh_tree
+	for tool in uname id xcode-select; do
+		ln -s "$fakes/$tool" "$scratch/bin/$tool"
+	done
+	path=$scratch/bin:$real
+	places=$scratch/nowhere
+	case $brew in
+	path) path=$scratch/bin:$scratch/homebrew/bin:$real ;;
+	off-path) places=$scratch/homebrew ;;
+	esac
+	[ "$brew" = none ] || cp "$fakes/brew" "$scratch/homebrew/bin/brew"
+	# What is not missing is installed already.
+	case " $missing " in *" cmake "*) ;; *) cp "$fakes/cmake" "$fakes/ctest" "$scratch/homebrew/bin/" ;; esac
+	case " $missing " in *" googletest "*) ;; *) mkdir -p "$scratch/homebrew/lib/cmake/GTest" ;; esac
+	(cd "$scratch/tree" && env -i PATH="$path" FAKE_CALLS="$scratch/calls" FAKE_SYSTEM=Darwin \
+		FAKE_UID=501 FAKE_MISSING="$missing" FAKE_COMPILER=yes FAKE_TOOLS="$fakes" \
+		make "$target" BREW_PLACES="$places") > "$scratch/out" 2> "$scratch/said"
+	status=$?
+	calls=$(tr '\n' ';' < "$scratch/calls" | sed 's/;$//')
+}
+while IFS='|' read -r brew target missing; do
+	case="make $target, Homebrew $brew, $missing missing"
+	on_mac "$brew" "$target" "$missing"
+	[ "$status" = 0 ] || fail "$case: exit $status ($(cat "$scratch/said"); calls: $calls)"
+	case $calls in
+	"brew install $missing;cmake configure"*) ;;
+	*) fail "$case: calls '$calls', not first brew install $missing, then a configure" ;;
+	esac
+	case $target in
+	run) { grep -q "hidthermal line" "$scratch/out" && grep -q "keythermal line" "$scratch/out"; } ||
+		fail "$case: the probes did not run: $(cat "$scratch/out")" ;;
+	test)
+		case $calls in *"GoogleTest not-found"*) fail "$case: a configure missed GoogleTest: $calls" ;; esac
+		case $calls in *";ctest") ;; *) fail "$case: ctest did not run last: $calls" ;; esac
+		;;
+	esac
+done <<END
+path|run|cmake
+path|test|cmake googletest
+off-path|run|cmake
+off-path|test|cmake googletest
+END
+for target in run test; do
+	on_mac none "$target" cmake
+	[ "$status" != 0 ] || fail "make $target without Homebrew and cmake: exit 0"
+	grep -q 'there is no Homebrew here' "$scratch/said" ||
+		fail "make $target without Homebrew and cmake says: $(cat "$scratch/said")"
+	[ -z "$calls" ] || fail "make $target without Homebrew and cmake calls: $calls"
+done
 finish

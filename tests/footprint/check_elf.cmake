@@ -8,8 +8,9 @@ use_tool(NM nm)
 
 # Reads <prefix>_libraries (DT_NEEDED), <prefix>_search_path (the entries of
 # DT_RPATH and DT_RUNPATH), <prefix>_imports (undefined dynamic symbols,
-# without versions) and <prefix>_hooks ("section=bytes" for each section of
-# functions run at load or exit).
+# without versions), <prefix>_hooks ("section=bytes" for each section of
+# functions run at load or exit) and <prefix>_weak (the weak and unique
+# defined symbols, "symbol NAME").
 function(read_executable file prefix)
   run_tool(dynamic ${READELF} -dW "${file}")
   string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" libraries "${dynamic}")
@@ -49,6 +50,15 @@ function(read_executable file prefix)
     math(EXPR bytes "0x${size}")
     list(APPEND hooks "${name}=${bytes}")
   endforeach()
+
+  # "0000000000002010 u HID_STATUS_OK": weak (W, V) or GNU unique (u), in the
+  # whole symbol table, exported or not.
+  run_tool(defined ${NM} --defined-only "${file}")
+  if(NOT defined MATCHES " [Tt] main\n")
+    message(FATAL_ERROR "${NM} --defined-only ${file} shows no main: symbols not read")
+  endif()
+  string(REGEX MATCHALL "[^\n]* [WwVvu] [^\n]+" weak "${defined}")
+  list(TRANSFORM weak REPLACE "^.* [WwVvu] (.*)$" "symbol \\1")
 
   hand_back(${prefix})
 endfunction()

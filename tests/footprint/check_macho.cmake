@@ -7,9 +7,10 @@ use_tool(OTOOL otool)
 use_tool(NM nm)
 
 # Reads <prefix>_libraries (the dylib load commands), <prefix>_search_path
-# (the LC_RPATH entries), <prefix>_imports (undefined symbols, as C names)
-# and <prefix>_hooks ("section=bytes" for each section of functions run at
-# load or exit).
+# (the LC_RPATH entries), <prefix>_imports (undefined symbols, as C names),
+# <prefix>_hooks ("section=bytes" for each section of functions run at load
+# or exit) and <prefix>_weak (the header flags of weak definitions, "header
+# flag NAME").
 function(read_executable file prefix)
   # After the file's own name, one line per library:
   # "<tab>/usr/lib/libSystem.B.dylib (compatibility version 1.0.0, current version 1351.0.0)"
@@ -48,6 +49,15 @@ function(read_executable file prefix)
   run_tool(symbols ${NM} -u -j "${file}")
   string(REGEX MATCHALL "[^\n]+" imports "${symbols}")
   list(TRANSFORM imports REPLACE "^_(.*)$" "\\1")
+
+  # "MH_MAGIC_64 ARM64 ALL 0x00 EXECUTE 18 1184 NOUNDEFS DYLDLINK TWOLEVEL PIE"
+  run_tool(header ${OTOOL} -hv "${file}")
+  if(NOT header MATCHES "MH_MAGIC(_64)? ")
+    message(FATAL_ERROR "${OTOOL} -hv ${file} shows no Mach-O header: not read")
+  endif()
+  string(REGEX MATCHALL "[ \t](WEAK_DEFINES|BINDS_TO_WEAK)" weak "${header}")
+  list(TRANSFORM weak REPLACE "^[ \t]" "header flag ")
+  list(REMOVE_DUPLICATES weak)
 
   hand_back(${prefix})
 endfunction()

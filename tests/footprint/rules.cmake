@@ -50,9 +50,9 @@ macro(use_tool variable name)
 endmacro()
 
 # Ends a reader: hands what it read to its caller as <prefix>_libraries,
-# <prefix>_search_path, <prefix>_imports and <prefix>_hooks.
+# <prefix>_search_path, <prefix>_imports, <prefix>_hooks and <prefix>_weak.
 macro(hand_back prefix)
-  foreach(part libraries search_path imports hooks)
+  foreach(part libraries search_path imports hooks weak)
     set(${prefix}_${part} "${${part}}" PARENT_SCOPE)
   endforeach()
 endmacro()
@@ -117,6 +117,16 @@ function(check_footprint)
     endif()
   endforeach()
 
+  # Weak definitions: on ELF each one a symbol, on Mach-O the header flags
+  # that make dyld look them up at every launch. A program exports nothing.
+  set(own_weak ${program_weak})
+  if(reference_weak)
+    list(REMOVE_ITEM own_weak ${reference_weak})
+  endif()
+  foreach(weak IN LISTS own_weak)
+    list(APPEND faults "has weak definitions, which the loader looks up at every launch: ${weak}")
+  endforeach()
+
   foreach(hook IN LISTS program_hooks)
     string(REGEX REPLACE "=.*" "" section "${hook}")
     string(REGEX REPLACE ".*=" "" bytes "${hook}")
@@ -137,5 +147,5 @@ a program that does nothing ${reference_bytes}")
     message(FATAL_ERROR "${PROGRAM}:\n  ${text}")
   endif()
   message(STATUS "${PROGRAM}: needs [${program_libraries}], searches [${program_search_path}], \
-imports no C++ runtime or heap symbol, no static constructors or destructors")
+imports no C++ runtime or heap symbol, no static constructors or destructors, no weak definitions")
 endfunction()
