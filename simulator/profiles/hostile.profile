@@ -10,11 +10,11 @@ hid product=none temp=62.0
 hid product="GPU MTR Temp Sensor1 xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx" temp=70.0
 # Values outside the accepted range, and not numbers at all.
 hid product="GPU Hotspot" temp=nan
-hid product="GPU Hotspot" temp=inf
-hid product="GPU Hotspot" temp=-inf
-hid product="GPU Hotspot" temp=-0.0
-hid product="GPU Hotspot" temp=115.01
-hid product="SOC MTR Temp Sensor0" temp=1e308
+hid product="GPU Hotspot" temp=32767.9999847412109375
+hid product="GPU Hotspot" temp=-32767.9999847412109375
+hid product="GPU Hotspot" temp=0.0
+hid product="GPU Hotspot" temp=115.0099945068359375
+hid product="SOC MTR Temp Sensor0" temp=32767.9999847412109375
 hid product="SOC MTR Temp Sensor0" temp=none
 hid product="SOC MTR Temp Sensor0" temp=-40
 hid product="PMU tdie1" temp=115

@@ -61,8 +61,17 @@ TEST_F(Startup, BadProfileStopsBeforeTheProgramPrints)
 	EXPECT_EQ(2, r.status);
 	EXPECT_EQ("", r.out);
 	EXPECT_EQ("profile " + profile +
-	                  ":3: bad temperature \"hot\" (a decimal number, nan, inf, "
-	                  "-inf or none)\n",
+	                  ":3: bad temperature \"hot\" (a decimal number, nan or none)\n",
+	          r.err);
+
+	profile = write("unreportable.profile", "hid product=\"GPU die\" temp=48.123\n");
+	r = run({"THERMAL_SIM_PROFILE=" + profile});
+	EXPECT_EQ(2, r.status);
+	EXPECT_EQ("", r.out);
+	EXPECT_EQ("profile " + profile +
+	                  ":1: temperature 48.123 is not one a Mac can report (nan, or a "
+	                  "multiple of 1/65536 strictly between -32768 and 32768); the nearest "
+	                  "is 48.1230010986328125\n",
 	          r.err);
 }
 
