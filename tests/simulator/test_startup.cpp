@@ -107,6 +107,25 @@ TEST_F(Startup, TraceEndsWithFallibleAndLiveCounts)
 	EXPECT_EQ("\nlive 1\n", text.substr(text.size() - 8)) << text;
 }
 
+// With standard descriptors closed at start the trace still takes none of
+// them: the program's line goes nowhere rather than into the trace, which
+// ends with the live count.
+TEST_F(Startup, TraceTakesNoStandardDescriptor)
+{
+	std::string trace = dir + "/trace";
+	for (const char *closed : {">&-", "<&- >&- 2>&-"}) {
+		SCOPED_TRACE(closed);
+		std::string command =
+			"env -i THERMAL_SIM_TRACE='" + trace + "' '" SIM_PROBE "' " + closed;
+		EXPECT_EQ(0, system(command.c_str()));
+		std::string text = read_file(trace);
+		EXPECT_EQ(std::string::npos, text.find("services")) << text;
+		std::string ending = "\nfallible 5\nlive 0\n";
+		ASSERT_GE(text.size(), ending.size());
+		EXPECT_EQ(ending, text.substr(text.size() - ending.size())) << text;
+	}
+}
+
 TEST_F(Startup, WithoutAProfileTheDefaultMachineRuns)
 {
 	probe_run r = run({});
