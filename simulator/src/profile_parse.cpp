@@ -33,6 +33,7 @@ struct parser {
 	field fields[MAX_FIELDS];
 	size_t field_count;
 	int smc_service_given;
+	int services_given;
 	int mac_given;
 };
 
@@ -534,6 +535,28 @@ int parse_smc(parser *p)
 	return 1;
 }
 
+// What the HID client's list of services is when no service matches: an
+// empty array or NULL, both of which a Mac may give.
+int parse_services(parser *p)
+{
+	static const char *const allowed[] = {"empty", NULL};
+	if (!check_fields(p, "services", allowed))
+		return 0;
+	const field *empty = find(p, "empty");
+	if (!empty)
+		return fail(p, "services needs empty=");
+	if (p->services_given)
+		return fail(p, "services given twice");
+	if (value_is(empty, "array"))
+		p->profile->services_empty = SIM_EMPTY_ARRAY;
+	else if (value_is(empty, "null"))
+		p->profile->services_empty = SIM_EMPTY_NULL;
+	else
+		return fail(p, "empty must be array or null, not \"%s\"", shown(empty));
+	p->services_given = 1;
+	return 1;
+}
+
 // The machine's identity, for sysctlbyname: zero-terminated strings there,
 // so a zero byte cannot be part of one.
 int parse_mac(parser *p)
@@ -656,10 +679,12 @@ int parse_directive(parser *p)
 {
 	const field *d = &p->fields[0];
 	if (d->has_value)
-		return fail(p, "a line starts with hid, smc, mac or fault, not \"%.*s=\"",
+		return fail(p, "a line starts with hid, services, smc, mac or fault, not \"%.*s=\"",
 		            (int)d->name_length, (const char *)d->name);
 	if (name_is(d, "hid"))
 		return parse_hid(p);
+	if (name_is(d, "services"))
+		return parse_services(p);
 	if (name_is(d, "smc"))
 		return parse_smc(p);
 	if (name_is(d, "mac"))

@@ -208,6 +208,21 @@ TEST(HidEndToEnd, EmptyListReportsNothingReadable)
 	EXPECT_EQ(calls_to(run.trace, "dlclose"), lines{"dlclose lib1 -> 0"});
 }
 
+/* A Mac may answer an empty list with NULL instead of an empty array: the
+ * run then says the sensors are unavailable, having made no other call on
+ * the client. */
+TEST(HidEndToEnd, NoListAtAllIsSensorsUnavailable)
+{
+	probe_run run = run_probe(HIDTHERMAL_PATH, "hid product=\"GPU die\" temp=50 page=1\n"
+	                                           "services empty=null\n");
+	EXPECT_TRUE(clean_run(run));
+	EXPECT_EQ(run.out, failed_line("sensors_unavailable"));
+	EXPECT_EQ(calls_to(run.trace, "IOHIDEventSystemClientCopyServices"),
+	          lines{"IOHIDEventSystemClientCopyServices #1 -> NULL"});
+	EXPECT_TRUE(calls_to(run.trace, "CFArrayGetCount").empty());
+	EXPECT_EQ(calls_to(run.trace, "dlclose"), lines{"dlclose lib1 -> 0"});
+}
+
 /* A name whose UTF-8 form (here with two-byte characters) needs 256 bytes
  * or more does not convert, and a failed conversion leaves the zero-filled
  * buffer empty: the name is never classified, whatever its first 255 bytes

@@ -165,6 +165,60 @@ TEST_F(Hid, EventsAndFloatValues)
 	EXPECT_EQ(0, sim_fault_count());
 }
 
+// With no service to list, a Mac may give an empty array or NULL; the
+// profile's "services empty=" line says which. NULL is an answer, not a fault.
+TEST_F(Hid, NothingToListGivesAnEmptyArrayOrNullAsTheProfileSays)
+{
+	const struct {
+		const char *profile;
+		const char *listed; // the call's trace line
+	} cases[] = {
+		{"hid product=\"a\" temp=1 page=1\n",
+	         "IOHIDEventSystemClientCopyServices #1 -> #5 (0)"},
+		{"services empty=array\n", "IOHIDEventSystemClientCopyServices #1 -> #5 (0)"},
+		{"hid product=\"a\" temp=1 page=1\nservices empty=null\n",
+	         "IOHIDEventSystemClientCopyServices #1 -> NULL"},
+		{"services empty=null\n", "IOHIDEventSystemClientCopyServices #1 -> NULL"},
+		{"services empty=null\nhid product=\"a\" temp=1\n",
+	         "IOHIDEventSystemClientCopyServices #1 -> #5 (1)"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.profile);
+		load(c.profile);
+		CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
+		CFDictionaryRef d = matching(0xFF00, 5);
+		IOHIDEventSystemClientSetMatching(client, d);
+		CFRelease(d);
+		CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
+		EXPECT_EQ(c.listed, last_trace_line());
+		if (services)
+			CFRelease(services);
+		CFRelease(client);
+		EXPECT_EQ(0, sim_live_count());
+		EXPECT_EQ(0, sim_fault_count());
+	}
+}
+
+// IOKit registers its HID classes with CoreFoundation at run time, so their
+// ids come after CoreFoundation's fixed ones, which are all below 100.
+TEST_F(Hid, HidTypeIdsLieAboveCoreFoundationsFixedOnes)
+{
+	CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
+	CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
+	CFTypeRef service = CFArrayGetValueAtIndex(services, 0);
+	CFTypeRef event = IOHIDServiceClientCopyEvent(service, 15, nullptr, 0);
+	CFTypeID ids[] = {CFGetTypeID(client), CFGetTypeID(service), CFGetTypeID(event)};
+	EXPECT_NE(ids[0], ids[1]);
+	EXPECT_NE(ids[1], ids[2]);
+	EXPECT_NE(ids[0], ids[2]);
+	for (CFTypeID id : ids)
+		EXPECT_GE(id, 100u);
+	CFRelease(event);
+	CFRelease(services);
+	CFRelease(client);
+	EXPECT_EQ(0, sim_fault_count());
+}
+
 } // namespace
 
 namespace {
