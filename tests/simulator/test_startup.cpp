@@ -146,24 +146,42 @@ TEST(DefaultProfile, BuiltInTextIsTheShippedFile)
 		<< error;
 }
 
+// The .profile files under dir and its subdirectories.
+void find_profiles(const std::string &dir, std::vector<std::string> *paths)
+{
+	DIR *d = opendir(dir.c_str());
+	ASSERT_NE(nullptr, d) << dir;
+	while (dirent *entry = readdir(d)) {
+		std::string name = entry->d_name;
+		std::string path = dir + "/" + name;
+		if (entry->d_type == DT_DIR && name != "." && name != "..")
+			find_profiles(path, paths);
+		else if (name.size() > 8 && name.substr(name.size() - 8) == ".profile")
+			paths->push_back(path);
+	}
+	closedir(d);
+}
+
 TEST(ShippedProfiles, EveryExampleLoads)
 {
-	DIR *dir = opendir(PROFILES_DIR);
-	ASSERT_NE(nullptr, dir);
-	int loaded = 0;
-	while (dirent *entry = readdir(dir)) {
-		std::string name = entry->d_name;
-		if (name.size() < 9 || name.substr(name.size() - 8) != ".profile")
-			continue;
-		std::string text = read_file(std::string(PROFILES_DIR) + "/" + name);
+	std::vector<std::string> paths;
+	find_profiles(PROFILES_DIR, &paths);
+	find_profiles(BENCH_PROFILES_DIR, &paths);
+	for (const std::string &path : paths) {
+		std::string text = read_file(path);
 		char error[512];
-		EXPECT_EQ(0, sim_load_profile(name.c_str(), text.data(), text.size(), error,
+		EXPECT_EQ(0, sim_load_profile(path.c_str(), text.data(), text.size(), error,
 		                              sizeof error))
 			<< error;
-		++loaded;
 	}
-	closedir(dir);
-	EXPECT_GE(loaded, 2);
+	for (std::string shipped :
+	     {"/default.profile", "/machines/m1.profile", "/services-512.profile"}) {
+		bool found = false;
+		for (const std::string &path : paths)
+			found = found || (path.size() > shipped.size() &&
+			                  path.substr(path.size() - shipped.size()) == shipped);
+		EXPECT_TRUE(found) << shipped << " was not found";
+	}
 	sim_load_default_profile();
 }
 
