@@ -263,9 +263,9 @@ int parse_temperature(parser *p, const field *f, sim_hid_service *service)
 	if (value_is(f, "nan"))
 		value = NAN;
 	else if (value_is(f, "inf"))
-		value = INFINITY;
+		value = HUGE_VAL;
 	else if (value_is(f, "-inf"))
-		value = -INFINITY;
+		value = -HUGE_VAL;
 	else {
 		// -?digits[.digits][e[+-]digits]
 		const unsigned char *s = f->value;

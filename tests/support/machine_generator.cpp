@@ -163,7 +163,7 @@ std::string random_temperature(random_source &r)
 		return r.pick(TEMPERATURES);
 	/* A level around the accepted range, or any level but the one that
 	 * reads as NaN; written with more digits than it needs. */
-	int64_t level = static_cast<int64_t>(r.below(200 * 65536)) - 50 * 65536;
+	int64_t level = static_cast<int64_t>(r.below(size_t{200} * 65536)) - int64_t{50} * 65536;
 	if (r.percent(50)) {
 		do
 			level = static_cast<int32_t>(static_cast<uint32_t>(r.next()));
