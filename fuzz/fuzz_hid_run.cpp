@@ -109,33 +109,29 @@ std::string make_name(FuzzedDataProvider &in)
 	return name;
 }
 
+/* A value a Mac can report: NaN, or a 16.16 fixed-point level over 65536
+ * (the level 0x80000000 is the NaN). Values only a fake source gives, such
+ * as -0.0 and infinities, are the core tests' business. */
 double make_temperature(FuzzedDataProvider &in)
 {
-	static const double special[] = {
-		0.0,
-		-0.0,
-		115.0,
-		114.99999999999999,
-		115.00000000000001,
-		-1e-300,
-		5e-324,
-		NAN,
-		HUGE_VAL,
-		-HUGE_VAL,
-		1e308,
-		10.0,
-		48.0,
-		52.5,
+	const double step = 1.0 / 65536;
+	const double special[] = {
+		0.0, 115.0,          115.0 + step,    115.0 - step, step, -step,
+		NAN, 32768.0 - step, -32768.0 + step, 10.0,         48.0, 52.5,
 	};
+	int32_t level;
 	switch (in.ConsumeIntegralInRange(0, 5)) {
 	case 0:
 	case 1:
 		return in.PickValueInArray(special);
 	case 2:
-		return in.ConsumeFloatingPoint<double>();
+		level = in.ConsumeIntegralInRange<int32_t>(INT32_MIN + 1, INT32_MAX);
+		break;
 	default:
-		return in.ConsumeFloatingPointInRange(-20.0, 130.0);
+		level = in.ConsumeIntegralInRange<int32_t>(-20 * 65536, 130 * 65536);
+		break;
 	}
+	return level * step;
 }
 
 machine make_machine(FuzzedDataProvider &in)
@@ -212,8 +208,6 @@ std::string temperature_text(double t)
 {
 	if (isnan(t))
 		return "nan";
-	if (isinf(t))
-		return t > 0 ? "inf" : "-inf";
 	char text[64];
 	snprintf(text, sizeof text, "%.17g", t); /* exact: 17 digits round-trip */
 	return text;
@@ -328,9 +322,11 @@ struct expected_run {
 			const service &s = *listed[i];
 			if (fails(false) || s.product == PRODUCT_NONE) /* the "Product" property */
 				continue;
-			std::string name; /* a number property gives the empty name */
-			if (s.product == PRODUCT_STRING && !fails(false)) /* the conversion */
-				name = s.name.substr(0, 255);
+			/* A number property, a failed conversion and a name of 256
+			 * bytes or more all give the empty name. */
+			std::string name;
+			if (s.product == PRODUCT_STRING && !fails(false) && s.name.size() < 256)
+				name = s.name;
 			model::name_class c = model::classify(name);
 			if (c == model::NONE)
 				continue;

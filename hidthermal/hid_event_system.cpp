@@ -160,8 +160,10 @@ bool hid_service_product(hid_source *source, int index, char *name, long size, h
 
 bool hid_service_name(hid_source *source, int index, char *name)
 {
-	/* The conversion's result is not consulted: a name whose UTF-8 form is
-	 * too long stays as the failed conversion left it in the zeroed buffer. */
+	/* The conversion's result is not consulted. A name whose UTF-8 form
+	 * needs NAME_BUF_SIZE bytes or more fails to convert, and a failed
+	 * conversion leaves byte 0 of the buffer zero: the name reads as empty
+	 * and is never classified. */
 	hid_product product;
 	memset(name, 0, NAME_BUF_SIZE);
 	return hid_service_product(source, index, name, NAME_BUF_SIZE, &product);

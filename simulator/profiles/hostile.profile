@@ -8,13 +8,15 @@ hid product="" temp=60.0
 hid product=number temp=61.0
 hid product=none temp=62.0
 hid product="GPU MTR Temp Sensor1 xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx" temp=70.0
-# Values outside the accepted range, and not numbers at all.
+# Values outside the accepted range, and not numbers at all. Each is one a Mac
+# can report (16.16 fixed point): its extremes stand in for the infinities and
+# 1e308 no Mac gives, and 0.0, the lowest accepted reading, for -0.0.
 hid product="GPU Hotspot" temp=nan
-hid product="GPU Hotspot" temp=inf
-hid product="GPU Hotspot" temp=-inf
-hid product="GPU Hotspot" temp=-0.0
-hid product="GPU Hotspot" temp=115.01
-hid product="SOC MTR Temp Sensor0" temp=1e308
+hid product="GPU Hotspot" temp=32767.9999847412109375
+hid product="GPU Hotspot" temp=-32767.9999847412109375
+hid product="GPU Hotspot" temp=0.0
+hid product="GPU Hotspot" temp=115.0099945068359375
+hid product="SOC MTR Temp Sensor0" temp=32767.9999847412109375
 hid product="SOC MTR Temp Sensor0" temp=none
 hid product="SOC MTR Temp Sensor0" temp=-40
 hid product="PMU tdie1" temp=115

@@ -189,6 +189,9 @@ SIM_EXPORT CFTypeID CFNumberGetTypeID(void)
 }
 
 // The UTF-8 form of a simulated string is its bytes, whatever they are.
+// A string that does not fit fails as CoreFoundation's does for a string
+// held as 8-bit bytes (CFString.c): false, and only byte 0 of the buffer set
+// to zero, so a caller sees the empty name whatever the buffer held.
 SIM_EXPORT Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex buffer_size,
                                       CFStringEncoding encoding)
 {
@@ -205,18 +208,23 @@ SIM_EXPORT Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex 
 	if (sim_call_fails(NULL, "false"))
 		return 0;
 	Boolean fits = 0;
-	size_t written = 0;
+	int emptied = 0;
 	if (o && buffer && buffer_size > 0 && encoding == kCFStringEncodingUTF8) {
 		fits = o->length < (size_t)buffer_size;
-		written = fits ? o->length : (size_t)buffer_size - 1;
-		if (written)
-			memcpy(buffer, o->bytes, written);
-		if (fits)
-			buffer[written] = 0;
+		if (fits) {
+			if (o->length)
+				memcpy(buffer, o->bytes, o->length);
+			buffer[o->length] = 0;
+		} else {
+			buffer[0] = 0;
+			emptied = 1;
+		}
 	}
 	sim_trace_add(fits ? " -> true" : " -> false");
-	if (written || fits)
-		sim_trace_quoted(" ", o->bytes, written);
+	if (fits)
+		sim_trace_quoted(" ", o->bytes, o->length);
+	else if (emptied)
+		sim_trace_add(" \"\"");
 	sim_call_end();
 	return fits;
 }

@@ -101,11 +101,14 @@ SIM_EXPORT CFArrayRef IOHIDEventSystemClientCopyServices(CFTypeRef client)
 	if (c)
 		client_copy = *c; // creating objects below may move the ledger
 	c = c ? &client_copy : NULL;
-	sim_object *array = c ? sim_object_new(SIM_ARRAY, &handle) : NULL;
 	size_t matched = 0;
+	for (size_t i = 0; c && i < sim_machine.service_count; ++i)
+		matched += service_matches(c, &sim_machine.services[i]) ? 1u : 0u;
+	// With nothing to list a Mac may give NULL or an empty array
+	// (IOHIDEventSystemClient.h); the profile says which.
+	int none = c && !matched && sim_machine.services_empty == SIM_EMPTY_NULL;
+	sim_object *array = c && !none ? sim_object_new(SIM_ARRAY, &handle) : NULL;
 	if (array) {
-		for (size_t i = 0; i < sim_machine.service_count; ++i)
-			matched += service_matches(c, &sim_machine.services[i]) ? 1u : 0u;
 		array->items =
 			matched ? (const void **)malloc(matched * sizeof *array->items) : NULL;
 		// Each service object's one reference belongs to the array.

@@ -84,12 +84,13 @@ const sim_smc_key *find_key(const unsigned char *message, sim_smc_key *key_count
 	return key_count;
 }
 
-// Fills the reply for one message; returns the call's return code and sets
-// the reply size.
-kern_return_t answer(const unsigned char *message, unsigned char *reply, size_t *reply_size)
+// Makes the reply to one message in `reply` (80 bytes) and returns the
+// call's return code; `size` is how many of its bytes the reply holds.
+kern_return_t answer(const unsigned char *message, unsigned char *reply, size_t *size)
 {
 	memset(reply, 0, MESSAGE_SIZE);
 	memcpy(reply + KEY_CODE, message + KEY_CODE, 4);
+	*size = MESSAGE_SIZE;
 	unsigned char command = message[COMMAND_CODE];
 	if (command == COMMAND_KEY_AT_INDEX) {
 		uint32_t index = get_u32(message + KEY_INDEX);
@@ -125,7 +126,7 @@ kern_return_t answer(const unsigned char *message, unsigned char *reply, size_t 
 	if (mode == SIM_MODE_RESULT)
 		reply[RESULT_CODE] = (unsigned char)(info ? key->info_result : key->read_result);
 	if (mode == SIM_MODE_SHORT)
-		*reply_size = SHORT_REPLY_SIZE;
+		*size = SHORT_REPLY_SIZE;
 	return 0;
 }
 
@@ -187,8 +188,12 @@ SIM_EXPORT kern_return_t IOServiceOpen(io_service_t service, mach_port_t owning_
 		sim_trace_fault("connection pointer is NULL");
 	if (owning_task != mach_task_self_)
 		sim_trace_fault("task port is not mach_task_self_");
-	if (sim_call_fails(NULL, "0x%08x", (unsigned)IO_RETURN_ERROR))
+	// A refused open writes 0 to the handle (IOUserClient.cpp).
+	if (sim_call_fails(NULL, "0x%08x", (unsigned)IO_RETURN_ERROR)) {
+		if (connect)
+			*connect = 0;
 		return IO_RETURN_ERROR;
+	}
 	kern_return_t result = 0;
 	io_connect_t connection = 0;
 	if (!valid || !connect || owning_task != mach_task_self_ || type != 0) {
@@ -199,7 +204,7 @@ SIM_EXPORT kern_return_t IOServiceOpen(io_service_t service, mach_port_t owning_
 		connection = sim_io_new(SIM_IO_CONNECTION);
 		result = connection ? 0 : IO_RETURN_ERROR;
 	}
-	if (connection)
+	if (connect)
 		*connect = connection;
 	sim_trace_add(" ->");
 	sim_trace_code(result);
@@ -209,12 +214,15 @@ SIM_EXPORT kern_return_t IOServiceOpen(io_service_t service, mach_port_t owning_
 	return result;
 }
 
-// IOObjectRelease and IOServiceClose: each ends one held object of its kind.
-static kern_return_t close_io(const char *function, unsigned handle, int kind, const char *role)
+// IOObjectRelease and IOServiceClose: each ends one held object of its
+// kind. `zero_result` is what the call returns for the handle 0, which the
+// trace marks as a fault either way.
+static kern_return_t close_io(const char *function, unsigned handle, int kind, const char *role,
+                              kern_return_t zero_result)
 {
 	sim_call_begin(function);
 	sim_trace_io(handle);
-	kern_return_t result = IO_RETURN_BAD_ARGUMENT;
+	kern_return_t result = handle == 0 ? zero_result : IO_RETURN_BAD_ARGUMENT;
 	if (sim_io_get(handle, kind, role)) {
 		sim_io_close(handle);
 		result = 0;
@@ -225,14 +233,16 @@ static kern_return_t close_io(const char *function, unsigned handle, int kind, c
 	return result;
 }
 
+// Releasing 0 succeeds, as the port call under it does (mach_port.c).
 SIM_EXPORT kern_return_t IOObjectRelease(io_object_t object)
 {
-	return close_io("IOObjectRelease", object, SIM_IO_SERVICE, "object");
+	return close_io("IOObjectRelease", object, SIM_IO_SERVICE, "object", 0);
 }
 
 SIM_EXPORT kern_return_t IOServiceClose(io_connect_t connect)
 {
-	return close_io("IOServiceClose", connect, SIM_IO_CONNECTION, "connection");
+	return close_io("IOServiceClose", connect, SIM_IO_CONNECTION, "connection",
+	                IO_RETURN_BAD_ARGUMENT);
 }
 
 SIM_EXPORT kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint32_t selector,
@@ -275,7 +285,15 @@ SIM_EXPORT kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint3
 	           *output_size != MESSAGE_SIZE) {
 		result = IO_RETURN_BAD_ARGUMENT;
 	} else {
-		result = answer(message, (unsigned char *)output, output_size);
+		// On an error the reply and its size stay as passed; a shorter
+		// reply writes only its own bytes (IOKitLib.c, IOUserClient.cpp).
+		unsigned char reply[MESSAGE_SIZE];
+		size_t size = 0;
+		result = answer(message, reply, &size);
+		if (result == 0) {
+			memcpy(output, reply, size);
+			*output_size = size;
+		}
 	}
 	sim_trace_add(" ->");
 	sim_trace_code(result);

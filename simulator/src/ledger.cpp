@@ -192,6 +192,10 @@ long sim_objects_live(void)
 	return live_objects;
 }
 
+// CoreFoundation's own classes have fixed small ids (CFRuntime_Internal.h);
+// classes other frameworks register at run time, as IOKit's HID client,
+// service and event are, get theirs after the fixed table. Ids in the
+// hundreds stay clear of every fixed one.
 CFTypeID sim_kind_type_id(int kind)
 {
 	switch (kind) {
@@ -204,11 +208,11 @@ CFTypeID sim_kind_type_id(int kind)
 	case SIM_ARRAY:
 		return 19;
 	case SIM_HID_CLIENT:
-		return 60;
+		return 300;
 	case SIM_HID_SERVICE:
-		return 61;
+		return 301;
 	case SIM_HID_EVENT:
-		return 62;
+		return 302;
 	}
 	return 0;
 }

@@ -33,6 +33,7 @@ struct parser {
 	field fields[MAX_FIELDS];
 	size_t field_count;
 	int smc_service_given;
+	int services_given;
 	int mac_given;
 };
 
@@ -212,6 +213,45 @@ range:
 	            (unsigned long long)low, (unsigned long long)limit);
 }
 
+// A Mac's temperature event holds its level as 16.16 fixed point
+// (IOHIDFamily's IOHIDEventStructDefs.h and IOHIDEventData.h): the value
+// read is the level divided by 65536, and the one level 0x80000000 reads as
+// NaN. So a Mac reports NaN or a multiple of 1/65536 strictly between
+// -32768 and 32768, never an infinity and never -0.0.
+const double FIXED_POINT_ONE = 65536.0;
+const double FIXED_POINT_LIMIT = 32768.0;
+const double LEVEL_MAX = 2147483647.0; // 0x7fffffff, and its negation the lowest
+
+int is_reportable(double value)
+{
+	if (isnan(value))
+		return 1;
+	if (!(fabs(value) < FIXED_POINT_LIMIT) || (value == 0 && signbit(value)))
+		return 0;
+	double level = value * FIXED_POINT_ONE; // exact: a power of two
+	return level == nearbyint(level);
+}
+
+// The level nearest to a number that is not NaN (the even one of two as
+// near), then that level written out exactly: at most 16 decimals.
+void nearest_reportable(double value, char *text, size_t size)
+{
+	double level = nearbyint(value * FIXED_POINT_ONE);
+	if (level > LEVEL_MAX)
+		level = LEVEL_MAX;
+	if (level < -LEVEL_MAX)
+		level = -LEVEL_MAX;
+	uint32_t magnitude = (uint32_t)fabs(level);
+	uint64_t fraction = (uint64_t)(magnitude % 65536u) * 152587890625u; // 5^16: 1e16 / 65536
+	int n = snprintf(text, size, "%s%u", level < 0 ? "-" : "", magnitude / 65536u);
+	if (fraction == 0 || n < 0 || (size_t)n >= size)
+		return;
+	int decimals = 16;
+	for (; fraction % 10 == 0; fraction /= 10)
+		--decimals;
+	snprintf(text + n, size - (size_t)n, ".%0*llu", decimals, (unsigned long long)fraction);
+}
+
 int parse_temperature(parser *p, const field *f, sim_hid_service *service)
 {
 	service->has_temperature = 1;
@@ -219,43 +259,55 @@ int parse_temperature(parser *p, const field *f, sim_hid_service *service)
 		service->has_temperature = 0;
 		return 1;
 	}
+	double value = 0;
 	if (value_is(f, "nan"))
-		return service->temperature = NAN, 1;
-	if (value_is(f, "inf"))
-		return service->temperature = INFINITY, 1;
-	if (value_is(f, "-inf"))
-		return service->temperature = -HUGE_VAL, 1;
-	// -?digits[.digits][e[+-]digits]
-	const unsigned char *s = f->value;
-	size_t n = f->value_length, i = 0, digits = 0;
-	if (i < n && s[i] == '-')
-		++i;
-	while (i < n && s[i] >= '0' && s[i] <= '9')
-		++i, ++digits;
-	if (digits && i < n && s[i] == '.') {
-		size_t fraction = 0;
-		for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i)
-			++fraction;
-		if (!fraction)
-			digits = 0;
-	}
-	if (digits && i < n && (s[i] == 'e' || s[i] == 'E')) {
-		size_t exponent = 0;
-		++i;
-		if (i < n && (s[i] == '+' || s[i] == '-'))
+		value = NAN;
+	else if (value_is(f, "inf"))
+		value = HUGE_VAL;
+	else if (value_is(f, "-inf"))
+		value = -HUGE_VAL;
+	else {
+		// -?digits[.digits][e[+-]digits]
+		const unsigned char *s = f->value;
+		size_t n = f->value_length, i = 0, digits = 0;
+		if (i < n && s[i] == '-')
 			++i;
-		for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i)
-			++exponent;
-		if (!exponent)
-			digits = 0;
+		while (i < n && s[i] >= '0' && s[i] <= '9')
+			++i, ++digits;
+		if (digits && i < n && s[i] == '.') {
+			size_t fraction = 0;
+			for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i)
+				++fraction;
+			if (!fraction)
+				digits = 0;
+		}
+		if (digits && i < n && (s[i] == 'e' || s[i] == 'E')) {
+			size_t exponent = 0;
+			++i;
+			if (i < n && (s[i] == '+' || s[i] == '-'))
+				++i;
+			for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i)
+				++exponent;
+			if (!exponent)
+				digits = 0;
+		}
+		if (!digits || i != n || n > 64)
+			return fail(p, "bad temperature \"%s\" (a decimal number, nan or none)",
+			            shown(f));
+		char text[65];
+		memcpy(text, s, n);
+		text[n] = 0;
+		value = strtod(text, NULL);
 	}
-	if (!digits || i != n || n > 64)
-		return fail(p, "bad temperature \"%s\" (a decimal number, nan, inf, -inf or none)",
-		            shown(f));
-	char text[65];
-	memcpy(text, s, n);
-	text[n] = 0;
-	service->temperature = strtod(text, NULL);
+	if (!is_reportable(value)) {
+		char nearest[40];
+		nearest_reportable(value, nearest, sizeof nearest);
+		return fail(p,
+		            "temperature %s is not one a Mac can report (nan, or a multiple of "
+		            "1/65536 strictly between -32768 and 32768); the nearest is %s",
+		            shown(f), nearest);
+	}
+	service->temperature = value;
 	return 1;
 }
 
@@ -483,6 +535,28 @@ int parse_smc(parser *p)
 	return 1;
 }
 
+// What the HID client's list of services is when no service matches: an
+// empty array or NULL, both of which a Mac may give.
+int parse_services(parser *p)
+{
+	static const char *const allowed[] = {"empty", NULL};
+	if (!check_fields(p, "services", allowed))
+		return 0;
+	const field *empty = find(p, "empty");
+	if (!empty)
+		return fail(p, "services needs empty=");
+	if (p->services_given)
+		return fail(p, "services given twice");
+	if (value_is(empty, "array"))
+		p->profile->services_empty = SIM_EMPTY_ARRAY;
+	else if (value_is(empty, "null"))
+		p->profile->services_empty = SIM_EMPTY_NULL;
+	else
+		return fail(p, "empty must be array or null, not \"%s\"", shown(empty));
+	p->services_given = 1;
+	return 1;
+}
+
 // The machine's identity, for sysctlbyname: zero-terminated strings there,
 // so a zero byte cannot be part of one.
 int parse_mac(parser *p)
@@ -605,10 +679,12 @@ int parse_directive(parser *p)
 {
 	const field *d = &p->fields[0];
 	if (d->has_value)
-		return fail(p, "a line starts with hid, smc, mac or fault, not \"%.*s=\"",
+		return fail(p, "a line starts with hid, services, smc, mac or fault, not \"%.*s=\"",
 		            (int)d->name_length, (const char *)d->name);
 	if (name_is(d, "hid"))
 		return parse_hid(p);
+	if (name_is(d, "services"))
+		return parse_services(p);
 	if (name_is(d, "smc"))
 		return parse_smc(p);
 	if (name_is(d, "mac"))

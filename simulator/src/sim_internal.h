@@ -20,6 +20,8 @@
 enum sim_product { SIM_PRODUCT_STRING, SIM_PRODUCT_NONE, SIM_PRODUCT_NUMBER };
 enum sim_smc_service { SIM_SMC_PRESENT, SIM_SMC_ABSENT, SIM_SMC_REFUSED };
 enum sim_mode { SIM_MODE_OK, SIM_MODE_FAIL, SIM_MODE_SHORT, SIM_MODE_RESULT };
+// What IOHIDEventSystemClientCopyServices gives when no service matches.
+enum sim_empty_list { SIM_EMPTY_ARRAY, SIM_EMPTY_NULL };
 
 // Bytes kept in sim_profile::pool.
 struct sim_text {
@@ -74,7 +76,8 @@ struct sim_profile {
 	sim_smc_key *keys; // in profile order
 	size_t key_count;
 	size_t key_capacity;
-	int smc_service; // sim_smc_service
+	int smc_service;    // sim_smc_service
+	int services_empty; // sim_empty_list
 	sim_text mac_model;
 	sim_text mac_version;
 	sim_text mac_build;

@@ -66,7 +66,11 @@ SIM_EXPORT int sysctlbyname(const char *name, void *oldp, size_t *oldlenp, void 
 		error = ENOENT;
 	else if (oldp && *oldlenp < needed)
 		error = ENOMEM;
-	if (error == ENOMEM || (!error && !oldp))
+	// A buffer too small gets nothing and the length 0 (kern_newsysctl.c);
+	// no buffer gets the size needed.
+	if (error == ENOMEM)
+		*oldlenp = 0;
+	if (!error && !oldp)
 		*oldlenp = needed;
 	if (error) {
 		sim_trace_add(" -> -1 %s", error_name(error));

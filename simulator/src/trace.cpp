@@ -150,9 +150,18 @@ void sim_trace_reset(void)
 	}
 }
 
+// The file never takes descriptor 0, 1 or 2: with one of them closed at
+// start the program would write its own output into the trace.
 void sim_trace_open_file(const char *path)
 {
 	trace_file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+	if (trace_file >= 0 && trace_file <= 2) {
+		int above = fcntl(trace_file, F_DUPFD_CLOEXEC, 3);
+		int saved_errno = errno;
+		close(trace_file);
+		trace_file = above;
+		errno = saved_errno;
+	}
 	if (trace_file < 0) {
 		char message[512];
 		int n = snprintf(message, sizeof message, "trace %s: cannot be written: %s\n", path,

@@ -54,7 +54,7 @@ TEST_F(HidBinding, NameFillsTheWholeBufferWithTheNameAndZeros)
 		{"\"\"", true, ""},
 		{"number", true, ""},
 		{"none", false, ""},
-		{"\"" + long_name + "\"", true, long_name.substr(0, 255)},
+		{"\"" + long_name + "\"", true, ""}, /* does not fit: the conversion fails */
 		{"\"" + just_fits + "\"", true, just_fits},
 	};
 	for (const name_case &c : cases) {

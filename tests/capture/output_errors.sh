@@ -24,6 +24,19 @@ status=$?
 [ "$status" -eq 1 ] || fail "to a closed standard output: exit status $status, not 1"
 [ -s "$scratch/err" ] || fail "to a closed standard output: nothing on standard error"
 
+# With a trace asked for too, the trace file does not stand in for the
+# closed standard output: the profile goes nowhere, and the trace ends with
+# the live count.
+THERMAL_SIM_TRACE=$scratch/trace "$capture" >&- 2> "$scratch/err"
+status=$?
+[ "$status" -eq 1 ] || fail "to a closed standard output, traced: exit status $status, not 1"
+grep -q '^thermalcapture: cannot write the profile to standard output: ' "$scratch/err" ||
+	fail "to a closed standard output, traced: standard error says: $(cat "$scratch/err")"
+! grep -q '^hid product=' "$scratch/trace" ||
+	fail "to a closed standard output, traced: the profile is in the trace"
+[ "$(tail -n 1 "$scratch/trace")" = "live 0" ] ||
+	fail "to a closed standard output, traced: the trace ends with $(tail -n 1 "$scratch/trace")"
+
 "$capture" my-mac.profile > "$scratch/out" 2> "$scratch/err"
 status=$?
 [ "$status" -eq 2 ] || fail "with an argument: exit status $status, not 2"

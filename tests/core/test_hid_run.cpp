@@ -1,5 +1,6 @@
 #include "hid_run.h"
 
+#include <float.h>
 #include <math.h>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,9 @@ TEST_F(HidRun, ReportsEachClassOnItsOwn)
 		{"bounds are inclusive",
 	         {named("gpu die", 0.0), named("gpu junction", 115.0), named("soc", 115.0)},
 	         hid_line("0.00", "115.00", "115.00", 2, 1, "ok")},
+		{"the least positive double counts, as zero",
+	         {named("gpu temp", 5e-324), named("soc", 114.99999999999999)},
+	         hid_line("0.00", "null", "115.00", 1, 1, "ok")},
 		{"minus zero first keeps its sign",
 	         {named("gpu temp", -0.0), named("gpu temp", 0.0)},
 	         hid_line("-0.00", "null", "null", 2, 0, "ok")},
@@ -101,8 +105,10 @@ TEST_F(HidRun, ReportsEachClassOnItsOwn)
 
 TEST_F(HidRun, RejectedReadingsTouchNoRecordAndNoCount)
 {
-	const double rejected[] = {-0.01, -1.0, 115.0000001, 1000.0,
-	                           NAN,   -NAN, INFINITY,    -INFINITY};
+	/* Huge, tiny and infinite values, which only a fake source gives: a
+	 * Mac reports a multiple of 1/65536 below 32768 in magnitude, or NaN. */
+	const double rejected[] = {-0.01,   -1.0,    115.0000001, 1000.0, 1e308,    DBL_MAX,
+	                           -1e-300, -5e-324, NAN,         -NAN,   INFINITY, -INFINITY};
 	for (double t : rejected) {
 		fake_hid f;
 		captured_output o;

@@ -55,6 +55,7 @@ TEST(ClassifySensor, AppliesTheKeywordListsWithTheirPrecedence)
 		{"GPU MTR Temp Sensor1", SENSOR_GPU_CORE},
 		{"gPu TEMP", SENSOR_GPU_CORE},
 		{"Graphics Processor die", SENSOR_GPU_CORE},
+		{"GRAPHICS PROCESSOR DIE", SENSOR_GPU_CORE}, /* the one keyword with an "a" */
 		{"gpu proximity", SENSOR_GPU_CORE},
 		/* hotspot over core */
 		{"GPU hotspot temp", SENSOR_GPU_HOTSPOT},

@@ -141,7 +141,7 @@ fault client;smc service=refused|iohid_client_unavailable|apple_smc_access_unava
 fault number=2|matching_failed|gpu_smc_not_exposed
 fault services|sensors_unavailable|gpu_smc_not_exposed
 # no sensor, no key|no_readable_gpu_or_soc_sensor|gpu_smc_not_exposed
-hid product="PMU tdie1" temp=-0.0;hid product="GPU Junction" temp=115;smc key=Tg0U type="flt " bytes=00004842|ok|ok
+hid product="PMU tdie1" temp=0.0;hid product="GPU Junction" temp=115;smc key=Tg0U type="flt " bytes=00004842|ok|ok
 END
 fi
 

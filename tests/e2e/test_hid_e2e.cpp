@@ -208,38 +208,58 @@ TEST(HidEndToEnd, EmptyListReportsNothingReadable)
 	EXPECT_EQ(calls_to(run.trace, "dlclose"), lines{"dlclose lib1 -> 0"});
 }
 
-/* A name whose UTF-8 form (here with two-byte characters) needs more than
- * 255 bytes fails to convert; the name is the 255 bytes the conversion
- * wrote, so a keyword in them still classifies it and one past them does
- * not. A name of exactly 255 bytes converts. */
-TEST(HidEndToEnd, NameTooLongForTheBufferKeepsWhatTheConversionWrote)
+/* A Mac may answer an empty list with NULL instead of an empty array: the
+ * run then says the sensors are unavailable, having made no other call on
+ * the client. */
+TEST(HidEndToEnd, NoListAtAllIsSensorsUnavailable)
+{
+	probe_run run = run_probe(HIDTHERMAL_PATH, "hid product=\"GPU die\" temp=50 page=1\n"
+	                                           "services empty=null\n");
+	EXPECT_TRUE(clean_run(run));
+	EXPECT_EQ(run.out, failed_line("sensors_unavailable"));
+	EXPECT_EQ(calls_to(run.trace, "IOHIDEventSystemClientCopyServices"),
+	          lines{"IOHIDEventSystemClientCopyServices #1 -> NULL"});
+	EXPECT_TRUE(calls_to(run.trace, "CFArrayGetCount").empty());
+	EXPECT_EQ(calls_to(run.trace, "dlclose"), lines{"dlclose lib1 -> 0"});
+}
+
+/* A name whose UTF-8 form (here with two-byte characters) needs 256 bytes
+ * or more does not convert, and a failed conversion leaves the zero-filled
+ * buffer empty: the name is never classified, whatever its first 255 bytes
+ * hold, and its temperature is not read. A name of exactly 255 bytes
+ * converts. */
+TEST(HidEndToEnd, NameTooLongForTheBufferIsTheEmptyName)
 {
 	std::string accents;
 	for (int i = 0; i < 130; i++)
 		accents += "\\xc3\\xa9"; /* é, 260 bytes */
 	std::string fits_exactly = "GPU die " + std::string(247, 'x');
+	std::string one_too_many = "GPU die " + std::string(248, 'x');
 	probe_run run = run_probe(HIDTHERMAL_PATH, "hid product=\"GPU die " + accents +
 	                                                   "\" temp=51\n"
+	                                                   "hid product=\"" +
+	                                                   one_too_many +
+	                                                   "\" temp=54\n"
 	                                                   "hid product=\"" +
 	                                                   accents +
 	                                                   " SOC\" temp=52\n"
 	                                                   "hid product=\"" +
 	                                                   fits_exactly + "\" temp=53\n");
 	EXPECT_TRUE(clean_run(run));
-	EXPECT_EQ(run.out, hid_line("53.00", "null", "null", 2, 0, "ok"));
+	EXPECT_EQ(run.out, hid_line("53.00", "null", "null", 1, 0, "ok"));
 
 	lines conversions = calls_to(run.trace, "CFStringGetCString");
-	ASSERT_EQ(conversions.size(), 3u);
-	EXPECT_NE(conversions[0].find(" 256 kCFStringEncodingUTF8 -> false \"GPU die \\xc3"),
-	          std::string::npos)
-		<< conversions[0];
-	EXPECT_NE(conversions[1].find(" -> false "), std::string::npos) << conversions[1];
-	EXPECT_NE(conversions[2].find(" -> true \"GPU die xxx"), std::string::npos)
-		<< conversions[2];
-	/* Events for the first and third services only. */
+	ASSERT_EQ(conversions.size(), 4u);
+	for (int i = 0; i < 3; i++)
+		EXPECT_EQ(conversions[i].substr(conversions[i].find(" 256 ")),
+		          " 256 kCFStringEncodingUTF8 -> false \"\"");
+	EXPECT_NE(conversions[3].find(" -> true \"GPU die xxx"), std::string::npos)
+		<< conversions[3];
+	/* An event for the fourth service only. */
 	EXPECT_EQ(calls_to(run.trace, "IOHIDServiceClientCopyEvent"),
-	          (lines{"IOHIDServiceClientCopyEvent #6 15 0 0 -> #10",
-	                 "IOHIDServiceClientCopyEvent #8 15 0 0 -> #13"}));
+	          lines{"IOHIDServiceClientCopyEvent #9 15 0 0 -> #14"});
+	EXPECT_EQ(calls_to(run.trace, "IOHIDEventGetFloatValue"),
+	          lines{"IOHIDEventGetFloatValue #14 0xf0000 -> 53"});
 }
 
 static int count_prefix(const lines &calls, const std::string &prefix)

@@ -133,18 +133,18 @@ TEST_F(CoreFoundation, ConstantStringsAreInternedAndNeverLive)
 	EXPECT_EQ("CFRelease CFSTR(\"Product\")", last_trace_line());
 }
 
-// Copies bytes and a terminator when they fit; otherwise the first
-// size-1 bytes, no terminator, and false.
-TEST_F(CoreFoundation, GetCStringFitsOrTruncatesWithoutTerminator)
+// Copies bytes and a terminator when they fit; otherwise false, with only
+// byte 0 set to zero (nothing at all with no room), so the name reads empty.
+TEST_F(CoreFoundation, GetCStringFitsOrLeavesTheEmptyName)
 {
 	struct {
 		size_t length;
 		CFIndex buffer_size;
 		bool fits;
-		size_t written;
+		bool emptied; // false: byte 0 holds the name, or nothing was written
 	} cases[] = {
-		{0, 256, true, 0},      {255, 256, true, 255}, {256, 256, false, 255},
-		{300, 256, false, 255}, {5, 1, false, 0},      {5, 0, false, 0},
+		{0, 256, true, false},   {255, 256, true, false}, {256, 256, false, true},
+		{300, 256, false, true}, {5, 1, false, true},     {5, 0, false, false},
 	};
 	for (const auto &c : cases) {
 		std::string name(c.length, 'g');
@@ -165,10 +165,14 @@ TEST_F(CoreFoundation, GetCStringFitsOrTruncatesWithoutTerminator)
 		std::vector<char> buffer(300, '*');
 		Boolean ok = CFStringGetCString((CFStringRef)property, buffer.data(), c.buffer_size,
 		                                kCFStringEncodingUTF8);
-		EXPECT_EQ(c.fits, ok != 0) << c.length << " in " << c.buffer_size;
-		EXPECT_EQ(0, memcmp(buffer.data(), name.data(), c.written)) << c.length;
-		EXPECT_EQ(c.fits ? '\0' : '*', buffer[c.written])
-			<< c.length << " in " << c.buffer_size;
+		SCOPED_TRACE(std::to_string(c.length) + " in " + std::to_string(c.buffer_size));
+		EXPECT_EQ(c.fits, ok != 0);
+		std::string expected(300, '*');
+		if (c.fits)
+			expected.replace(0, c.length + 1, name + '\0');
+		if (c.emptied)
+			expected[0] = '\0';
+		EXPECT_EQ(expected, std::string(buffer.data(), buffer.size()));
 		CFRelease(property);
 		CFRelease(services);
 		CFRelease(client);
@@ -189,8 +193,9 @@ TEST_F(CoreFoundation, GetCStringTraceShowsTheBytesWritten)
 	EXPECT_EQ("CFStringGetCString #4 256 kCFStringEncodingUTF8 -> true \"GPU \\\"1\\\"\\x01\"",
 	          last_trace_line());
 	EXPECT_FALSE(CFStringGetCString((CFStringRef)name, buffer, 4, kCFStringEncodingUTF8));
-	EXPECT_EQ("CFStringGetCString #4 4 kCFStringEncodingUTF8 -> false \"GPU\"",
-	          last_trace_line());
+	EXPECT_EQ("CFStringGetCString #4 4 kCFStringEncodingUTF8 -> false \"\"", last_trace_line());
+	EXPECT_FALSE(CFStringGetCString((CFStringRef)name, buffer, 0, kCFStringEncodingUTF8));
+	EXPECT_EQ("CFStringGetCString #4 0 kCFStringEncodingUTF8 -> false", last_trace_line());
 	CFRelease(name);
 	CFRelease(services);
 	CFRelease(client);

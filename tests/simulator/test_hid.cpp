@@ -165,6 +165,60 @@ TEST_F(Hid, EventsAndFloatValues)
 	EXPECT_EQ(0, sim_fault_count());
 }
 
+// With no service to list, a Mac may give an empty array or NULL; the
+// profile's "services empty=" line says which. NULL is an answer, not a fault.
+TEST_F(Hid, NothingToListGivesAnEmptyArrayOrNullAsTheProfileSays)
+{
+	const struct {
+		const char *profile;
+		const char *listed; // the call's trace line
+	} cases[] = {
+		{"hid product=\"a\" temp=1 page=1\n",
+	         "IOHIDEventSystemClientCopyServices #1 -> #5 (0)"},
+		{"services empty=array\n", "IOHIDEventSystemClientCopyServices #1 -> #5 (0)"},
+		{"hid product=\"a\" temp=1 page=1\nservices empty=null\n",
+	         "IOHIDEventSystemClientCopyServices #1 -> NULL"},
+		{"services empty=null\n", "IOHIDEventSystemClientCopyServices #1 -> NULL"},
+		{"services empty=null\nhid product=\"a\" temp=1\n",
+	         "IOHIDEventSystemClientCopyServices #1 -> #5 (1)"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.profile);
+		load(c.profile);
+		CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
+		CFDictionaryRef d = matching(0xFF00, 5);
+		IOHIDEventSystemClientSetMatching(client, d);
+		CFRelease(d);
+		CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
+		EXPECT_EQ(c.listed, last_trace_line());
+		if (services)
+			CFRelease(services);
+		CFRelease(client);
+		EXPECT_EQ(0, sim_live_count());
+		EXPECT_EQ(0, sim_fault_count());
+	}
+}
+
+// IOKit registers its HID classes with CoreFoundation at run time, so their
+// ids come after CoreFoundation's fixed ones, which are all below 100.
+TEST_F(Hid, HidTypeIdsLieAboveCoreFoundationsFixedOnes)
+{
+	CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
+	CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
+	CFTypeRef service = CFArrayGetValueAtIndex(services, 0);
+	CFTypeRef event = IOHIDServiceClientCopyEvent(service, 15, nullptr, 0);
+	CFTypeID ids[] = {CFGetTypeID(client), CFGetTypeID(service), CFGetTypeID(event)};
+	EXPECT_NE(ids[0], ids[1]);
+	EXPECT_NE(ids[1], ids[2]);
+	EXPECT_NE(ids[0], ids[2]);
+	for (CFTypeID id : ids)
+		EXPECT_GE(id, 100u);
+	CFRelease(event);
+	CFRelease(services);
+	CFRelease(client);
+	EXPECT_EQ(0, sim_fault_count());
+}
+
 } // namespace
 
 namespace {
@@ -234,24 +288,17 @@ TEST(TraceNumbers, ShortestFormThatReadsBack)
 		{"-40", "-40"},
 		{"1200", "1200"},
 		{"48.25", "48.25"},
-		{"0.1", "0.1"},
-		{"0.0001", "0.0001"},
-		{"0.00001", "1e-05"},
-		{"115.01", "115.01"},
-		{"114.99999999999999", "114.99999999999999"},
-		{"1e15", "1000000000000000"},
-		{"1e16", "1e+16"},
-		{"12345678901234567", "1.2345678901234568e+16"},
-		{"1e17", "1e+17"},
-		{"123456789012345678", "1.2345678901234568e+17"},
-		{"9007199254740993", "9007199254740992"},
-		{"1e308", "1e+308"},
-		{"5e-324", "5e-324"},
+		{"0.100006103515625", "0.100006103515625"},
+		{"0.0001220703125", "0.0001220703125"},         // 8/65536: in full
+		{"0.0001068115234375", "0.0001068115234375"},   // 7/65536: in full
+		{"0.000091552734375", "9.1552734375e-05"},      // 6/65536: an exponent
+		{"0.0000152587890625", "1.52587890625e-05"},    // the least above 0
+		{"115.0099945068359375", "115.00999450683594"}, // the fewest digits
+		{"114.9999847412109375", "114.99998474121094"},
+		{"32767.9999847412109375", "32767.99998474121"}, // the greatest
+		{"-32767.9999847412109375", "-32767.99998474121"},
 		{"0", "0"},
-		{"-0.0", "-0"},
 		{"nan", "nan"},
-		{"inf", "inf"},
-		{"-inf", "-inf"},
 	};
 	std::vector<std::string> temps;
 	for (const auto &c : cases)
@@ -263,27 +310,25 @@ TEST(TraceNumbers, ShortestFormThatReadsBack)
 	sim_load_default_profile();
 }
 
-// Over doubles of every magnitude: the trace's number reads back to the
-// same bits, with no more digits than the fewest that do, an exponent only
-// outside 1e-4..1e16, and a profile written with it gives the same machine
-// again.
-TEST(TraceNumbers, EveryDoubleRoundTrips)
+// Over every value a Mac can report (a 16.16 level over 65536), of every
+// magnitude: the trace's number reads back to the same bits, with no more
+// digits than the fewest that do, an exponent only below 1e-4, and a
+// profile written with it gives the same machine again.
+TEST(TraceNumbers, EveryReportableValueRoundTrips)
 {
 	uint64_t state = 0x9e3779b97f4a7c15u;
 	std::vector<double> values;
 	std::vector<std::string> temps;
 	while (values.size() < 3000) {
-		// Any bits; magnitudes around the notation's bounds; whole numbers.
-		uint64_t bits = next_pattern(&state);
+		// Any level; levels of every size down to the least; whole numbers.
+		auto level = (int32_t)(uint32_t)next_pattern(&state);
 		if (values.size() % 3 == 1)
-			bits = (bits & 0x800fffffffffffffu) |
-			       (uint64_t)(1023 - 60 + (int)(state % 120)) << 52;
-		double value;
-		memcpy(&value, &bits, sizeof value);
+			level >>= state % 32;
 		if (values.size() % 3 == 2)
-			value = (double)(state >> (state % 64));
-		if (isnan(value) || isinf(value))
+			level = (int32_t)(uint32_t)(level & 0xffff0000u);
+		if (level == INT32_MIN) // the level that reads as NaN
 			continue;
+		double value = level / 65536.0;
 		char text[40];
 		snprintf(text, sizeof text, "%.17g", value);
 		values.push_back(value);
@@ -303,7 +348,7 @@ TEST(TraceNumbers, EveryDoubleRoundTrips)
 		}
 		EXPECT_EQ(fewest, significant_digits(shown[i]));
 		double magnitude = fabs(values[i]);
-		bool exponent = magnitude != 0 && (magnitude < 1e-4 || magnitude >= 1e16);
+		bool exponent = magnitude != 0 && magnitude < 1e-4;
 		EXPECT_EQ(exponent, shown[i].find('e') != std::string::npos);
 	}
 	EXPECT_EQ(shown, traced_temperatures(machine_with(shown)));

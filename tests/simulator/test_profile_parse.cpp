@@ -40,7 +40,7 @@ TEST(ProfileParse, HidServicesKeepOrderDefaultsAndRepeat)
 {
 	parsed p("hid product=\"GPU Hotspot\" temp=45.5\n"
 	         "hid product=none temp=none page=0x1 usage=6\n"
-	         "hid product=number temp=-0.0 page=65280 usage=0X5 repeat=3\n");
+	         "hid product=number temp=-0.5 page=65280 usage=0X5 repeat=3\n");
 	ASSERT_EQ(0, p.status) << p.error;
 	ASSERT_EQ(5u, p.profile.service_count);
 	const sim_hid_service *s = p.profile.services;
@@ -56,24 +56,71 @@ TEST(ProfileParse, HidServicesKeepOrderDefaultsAndRepeat)
 	for (size_t i = 2; i < 5; ++i) {
 		EXPECT_EQ(SIM_PRODUCT_NUMBER, s[i].product);
 		EXPECT_TRUE(s[i].has_temperature);
-		EXPECT_EQ(0.0, s[i].temperature);
-		EXPECT_TRUE(signbit(s[i].temperature));
+		EXPECT_EQ(-0.5, s[i].temperature);
 		EXPECT_EQ(0xff00u, s[i].page);
 		EXPECT_EQ(5u, s[i].usage);
 	}
 }
 
-TEST(ProfileParse, SpecialTemperatures)
+// A Mac reports a temperature as 16.16 fixed point: NaN or a multiple of
+// 1/65536 strictly between -32768 and 32768. Any other value is refused
+// with the nearest one a Mac can report, written out exactly.
+TEST(ProfileParse, TemperaturesAMacCanReport)
 {
-	parsed p("hid product=\"a\" temp=nan\nhid product=\"b\" temp=inf\n"
-	         "hid product=\"c\" temp=-inf\nhid product=\"d\" temp=115\n"
-	         "hid product=\"e\" temp=1.5e2\n");
-	ASSERT_EQ(0, p.status) << p.error;
-	EXPECT_TRUE(isnan(p.profile.services[0].temperature));
-	EXPECT_EQ(INFINITY, p.profile.services[1].temperature);
-	EXPECT_EQ(-INFINITY, p.profile.services[2].temperature);
-	EXPECT_EQ(115.0, p.profile.services[3].temperature);
-	EXPECT_EQ(150.0, p.profile.services[4].temperature);
+	const struct {
+		const char *temp;
+		double value;        // read, when accepted
+		const char *nearest; // refused: the nearest value a Mac reports
+	} cases[] = {
+		{"nan", NAN, nullptr},
+		{"115", 115.0, nullptr},
+		{"1.5e2", 150.0, nullptr},
+		{"48.25", 48.25, nullptr},
+		{"0", 0.0, nullptr},
+		{"-40", -40.0, nullptr},
+		{"0.0000152587890625", 1.0 / 65536, nullptr},
+		{"1.52587890625e-05", 1.0 / 65536, nullptr},
+		{"23.8000030517578125", 1559757.0 / 65536, nullptr},
+		{"23.800003051757812", 1559757.0 / 65536, nullptr}, // the shortest that reads back
+		{"32767.9999847412109375", 32767.9999847412109375, nullptr},
+		{"-32767.9999847412109375", -32767.9999847412109375, nullptr},
+		{"48.123", 0, "48.1230010986328125"},
+		{"23.8", 0, "23.8000030517578125"},
+		{"0.1", 0, "0.100006103515625"},
+		{"115.01", 0, "115.0099945068359375"},
+		{"-0.0", 0, "0"},
+		{"-0", 0, "0"},
+		{"5e-324", 0, "0"},
+		{"-1e-300", 0, "0"},
+		{"inf", 0, "32767.9999847412109375"},
+		{"-inf", 0, "-32767.9999847412109375"},
+		{"1e308", 0, "32767.9999847412109375"},
+		{"32768", 0, "32767.9999847412109375"},
+		{"-32768", 0, "-32767.9999847412109375"},
+		{"32767.99999237060546875", 0, "32767.9999847412109375"}, // halfway, and no higher
+		{"0.00000762939453125", 0, "0"},                          // halfway: the even one
+		{"0.00002288818359375", 0, "0.000030517578125"},          // halfway: the even one
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.temp);
+		parsed p(std::string("# a sensor\nhid product=\"a\" temp=") + c.temp + "\n");
+		if (c.nearest) {
+			EXPECT_NE(0, p.status);
+			EXPECT_EQ(
+				std::string("profile m.profile:2: temperature ") + c.temp +
+					" is not one a Mac can report (nan, or a multiple of 1/65536 "
+					"strictly between -32768 and 32768); the nearest is " +
+					c.nearest,
+				p.error);
+			continue;
+		}
+		ASSERT_EQ(0, p.status) << p.error;
+		double read = p.profile.services[0].temperature;
+		if (isnan(c.value))
+			EXPECT_TRUE(isnan(read));
+		else
+			EXPECT_EQ(c.value, read);
+	}
 }
 
 TEST(ProfileParse, QuotedNamesHoldAnyByte)
@@ -200,25 +247,23 @@ TEST(ProfileParse, ReadsBackWhatACaptureWrites)
 		snprintf(hex, sizeof hex, "\\x%02x", c);
 		escaped += hex;
 	}
+	// Every value a Mac can report is a 16.16 level divided by 65536.
 	std::vector<double> temps = {48.25,
-	                             -0.0,
 	                             0.0,
-	                             5e-324,
-	                             2.2250738585072014e-308,
-	                             1.7976931348623157e308,
-	                             0.1,
-	                             1.0 / 3,
-	                             114.99999999999999,
+	                             1.0 / 65536,
+	                             -1.0 / 65536,
+	                             32767.9999847412109375,
+	                             -32767.9999847412109375,
+	                             0.100006103515625,
+	                             21845.0 / 65536,
+	                             114.9999847412109375,
 	                             -40,
-	                             1e16,
-	                             123456.789e-10};
+	                             23.8000030517578125};
 	uint64_t state = 88172645463325252u;
 	while (temps.size() < 500) {
-		uint64_t bits = next_pattern(&state);
-		double value;
-		memcpy(&value, &bits, sizeof value);
-		if (!isnan(value) && !isinf(value))
-			temps.push_back(value);
+		auto level = (int32_t)(uint32_t)next_pattern(&state);
+		if (level != INT32_MIN) // the level that reads as NaN
+			temps.push_back(level / 65536.0);
 	}
 	std::string text = "hid product=\"" + escaped + "\" temp=nan page=0xffffffff usage=0\n";
 	for (size_t i = 0; i < temps.size(); ++i) {
@@ -233,14 +278,14 @@ TEST(ProfileParse, ReadsBackWhatACaptureWrites)
 		snprintf(number, sizeof number, "%.*g", digits, temps[i]);
 		text += std::string("hid product=\"t\" temp=") + number + "\n";
 	}
-	text += "hid product=\"u\" temp=inf\nhid product=\"v\" temp=-inf\nhid product=none temp=none\n"
+	text += "hid product=none temp=none\n"
 		"smc key=\"\\x00\\x01\\xfe\\xff\" type=\"\\\"\\\\ \\x7f\" "
 		"bytes=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1F "
 		"size=255 info=result:255 read=short\n"
 		"smc key=\"#KEY\" type=ui32 bytes=00000002 size=0 info=fail read=result:0\n";
 	parsed p(text);
 	ASSERT_EQ(0, p.status) << p.error;
-	ASSERT_EQ(temps.size() + 4, p.profile.service_count);
+	ASSERT_EQ(temps.size() + 2, p.profile.service_count);
 	EXPECT_EQ(every_byte, p.name(0));
 	EXPECT_TRUE(isnan(p.profile.services[0].temperature));
 	EXPECT_EQ(0xffffffffu, p.profile.services[0].page);
@@ -249,9 +294,7 @@ TEST(ProfileParse, ReadsBackWhatACaptureWrites)
 		double read = p.profile.services[i + 1].temperature;
 		EXPECT_EQ(0, memcmp(&read, &temps[i], sizeof read)) << i << ": " << temps[i];
 	}
-	EXPECT_EQ(INFINITY, p.profile.services[temps.size() + 1].temperature);
-	EXPECT_EQ(-INFINITY, p.profile.services[temps.size() + 2].temperature);
-	EXPECT_FALSE(p.profile.services[temps.size() + 3].has_temperature);
+	EXPECT_FALSE(p.profile.services[temps.size() + 1].has_temperature);
 	ASSERT_EQ(2u, p.profile.key_count);
 	const sim_smc_key &k = p.profile.keys[0];
 	EXPECT_EQ(0, memcmp(k.code, "\x00\x01\xfe\xff", 4));
@@ -294,7 +337,8 @@ const bad_profile bad_profiles[] = {
 	{"bogus x=1\n", "profile m.profile:1: unknown directive \"bogus\""},
 	{"hid product=\"a\" temp=1\n\n# c\nHID product=\"a\" temp=1\n",
          "profile m.profile:4: unknown directive \"HID\""},
-	{"hid=1\n", "profile m.profile:1: a line starts with hid, smc, mac or fault, not \"hid=\""},
+	{"hid=1\n",
+         "profile m.profile:1: a line starts with hid, services, smc, mac or fault, not \"hid=\""},
 	{"hid temp=1\n", "profile m.profile:1: hid needs product="},
 	{"hid product=\"a\"\n", "profile m.profile:1: hid needs temp="},
 	{"hid product=\"a\" temp=1 colour=red\n",
@@ -305,11 +349,11 @@ const bad_profile bad_profiles[] = {
 	{"hid product=gpu temp=1\n",
          "profile m.profile:1: product must be a quoted string, none or number, not \"gpu\""},
 	{"hid product=\"a\" temp=warm\n",
-         "profile m.profile:1: bad temperature \"warm\" (a decimal number, nan, inf, -inf or none)"},
+         "profile m.profile:1: bad temperature \"warm\" (a decimal number, nan or none)"},
 	{"hid product=\"a\" temp=1.\n",
-         "profile m.profile:1: bad temperature \"1.\" (a decimal number, nan, inf, -inf or none)"},
+         "profile m.profile:1: bad temperature \"1.\" (a decimal number, nan or none)"},
 	{"hid product=\"a\" temp=+1\n",
-         "profile m.profile:1: bad temperature \"+1\" (a decimal number, nan, inf, -inf or none)"},
+         "profile m.profile:1: bad temperature \"+1\" (a decimal number, nan or none)"},
 	{"hid product=\"a\" temp=1 page=0xg\n", "profile m.profile:1: bad number \"0xg\" for page"},
 	{"hid product=\"a\" temp=1 page=-1\n", "profile m.profile:1: bad number \"-1\" for page"},
 	{"hid product=\"a\" temp=1 usage=0x100000000\n",
@@ -326,6 +370,12 @@ const bad_profile bad_profiles[] = {
 	{"hid product=a\"b\" temp=1\n", "profile m.profile:1: quote inside a bare value"},
 	{"hid \"product\"=1\n", "profile m.profile:1: quote inside a field name"},
 	{"hid =1\n", "profile m.profile:1: field without a name"},
+	{"services\n", "profile m.profile:1: services needs empty="},
+	{"services empty=none\n", "profile m.profile:1: empty must be array or null, not \"none\""},
+	{"services empty=null\nservices empty=array\n",
+         "profile m.profile:2: services given twice"},
+	{"services empty=null full=1\n",
+         "profile m.profile:1: unknown field \"full\" for services"},
 	{"smc\n", "profile m.profile:1: smc needs service= or key="},
 	{"smc service=maybe\n",
          "profile m.profile:1: service must be present, absent or refused, not \"maybe\""},

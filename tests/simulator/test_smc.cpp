@@ -342,6 +342,10 @@ TEST_F(SmcService, RefusesOtherTaskAndOtherClasses)
 	EXPECT_NE(0, IOObjectRelease(service));
 	EXPECT_EQ("IOObjectRelease svc1 -> 0xe00002c2 FAULT object was already released",
 	          last_trace_line());
+	// Releasing 0 succeeds, as on a Mac, but a program that does it has lost
+	// track of a lookup: the trace marks it.
+	EXPECT_EQ(0, IOObjectRelease(0));
+	EXPECT_EQ("IOObjectRelease 0 -> 0 FAULT object is not a service object", last_trace_line());
 	EXPECT_EQ(0, sim_live_count());
 }
 

@@ -61,8 +61,17 @@ TEST_F(Startup, BadProfileStopsBeforeTheProgramPrints)
 	EXPECT_EQ(2, r.status);
 	EXPECT_EQ("", r.out);
 	EXPECT_EQ("profile " + profile +
-	                  ":3: bad temperature \"hot\" (a decimal number, nan, inf, "
-	                  "-inf or none)\n",
+	                  ":3: bad temperature \"hot\" (a decimal number, nan or none)\n",
+	          r.err);
+
+	profile = write("unreportable.profile", "hid product=\"GPU die\" temp=48.123\n");
+	r = run({"THERMAL_SIM_PROFILE=" + profile});
+	EXPECT_EQ(2, r.status);
+	EXPECT_EQ("", r.out);
+	EXPECT_EQ("profile " + profile +
+	                  ":1: temperature 48.123 is not one a Mac can report (nan, or a "
+	                  "multiple of 1/65536 strictly between -32768 and 32768); the nearest "
+	                  "is 48.1230010986328125\n",
 	          r.err);
 }
 
@@ -98,6 +107,25 @@ TEST_F(Startup, TraceEndsWithFallibleAndLiveCounts)
 	EXPECT_EQ("\nlive 1\n", text.substr(text.size() - 8)) << text;
 }
 
+// With standard descriptors closed at start the trace still takes none of
+// them: the program's line goes nowhere rather than into the trace, which
+// ends with the live count.
+TEST_F(Startup, TraceTakesNoStandardDescriptor)
+{
+	std::string trace = dir + "/trace";
+	for (const char *closed : {">&-", "<&- >&- 2>&-"}) {
+		SCOPED_TRACE(closed);
+		std::string command =
+			"env -i THERMAL_SIM_TRACE='" + trace + "' '" SIM_PROBE "' " + closed;
+		EXPECT_EQ(0, system(command.c_str()));
+		std::string text = read_file(trace);
+		EXPECT_EQ(std::string::npos, text.find("services")) << text;
+		std::string ending = "\nfallible 5\nlive 0\n";
+		ASSERT_GE(text.size(), ending.size());
+		EXPECT_EQ(ending, text.substr(text.size() - ending.size())) << text;
+	}
+}
+
 TEST_F(Startup, WithoutAProfileTheDefaultMachineRuns)
 {
 	probe_run r = run({});
@@ -118,24 +146,42 @@ TEST(DefaultProfile, BuiltInTextIsTheShippedFile)
 		<< error;
 }
 
+// The .profile files under dir and its subdirectories.
+void find_profiles(const std::string &dir, std::vector<std::string> *paths)
+{
+	DIR *d = opendir(dir.c_str());
+	ASSERT_NE(nullptr, d) << dir;
+	while (dirent *entry = readdir(d)) {
+		std::string name = entry->d_name;
+		std::string path = dir + "/" + name;
+		if (entry->d_type == DT_DIR && name != "." && name != "..")
+			find_profiles(path, paths);
+		else if (name.size() > 8 && name.substr(name.size() - 8) == ".profile")
+			paths->push_back(path);
+	}
+	closedir(d);
+}
+
 TEST(ShippedProfiles, EveryExampleLoads)
 {
-	DIR *dir = opendir(PROFILES_DIR);
-	ASSERT_NE(nullptr, dir);
-	int loaded = 0;
-	while (dirent *entry = readdir(dir)) {
-		std::string name = entry->d_name;
-		if (name.size() < 9 || name.substr(name.size() - 8) != ".profile")
-			continue;
-		std::string text = read_file(std::string(PROFILES_DIR) + "/" + name);
+	std::vector<std::string> paths;
+	find_profiles(PROFILES_DIR, &paths);
+	find_profiles(BENCH_PROFILES_DIR, &paths);
+	for (const std::string &path : paths) {
+		std::string text = read_file(path);
 		char error[512];
-		EXPECT_EQ(0, sim_load_profile(name.c_str(), text.data(), text.size(), error,
+		EXPECT_EQ(0, sim_load_profile(path.c_str(), text.data(), text.size(), error,
 		                              sizeof error))
 			<< error;
-		++loaded;
 	}
-	closedir(dir);
-	EXPECT_GE(loaded, 2);
+	for (std::string shipped :
+	     {"/default.profile", "/machines/m1.profile", "/services-512.profile"}) {
+		bool found = false;
+		for (const std::string &path : paths)
+			found = found || (path.size() > shipped.size() &&
+			                  path.substr(path.size() - shipped.size()) == shipped);
+		EXPECT_TRUE(found) << shipped << " was not found";
+	}
 	sim_load_default_profile();
 }
 

@@ -62,25 +62,25 @@ const char ODD_BYTES[] = {'"',    '\\',   '#',    '\0',   '\x01', '\n', '\r', '\
  * capture keeps whole. */
 const size_t LONG_LENGTHS[] = {254, 255, 256, 257, 300, 511, 1000, 1023};
 
+/* Values a Mac can report (a 16.16 level over 65536) at the bounds the
+ * probe applies and the ends of the level's range, in several spellings. */
 const char *const TEMPERATURES[] = {
 	"0",
-	"-0.0",
+	"0.0",
 	"115",
-	"115.00000000000001",
-	"114.99999999999999",
-	"-1e-300",
-	"5e-324",
-	"1e308",
-	"-1.7976931348623157e308",
+	"115.0000152587890625",
+	"114.9999847412109375",
+	"-0.0000152587890625",
+	"0.0000152587890625",
+	"32767.9999847412109375",
+	"-32767.9999847412109375",
 	"nan",
-	"inf",
-	"-inf",
 	"none",
 	"48.25",
 	"10",
-	"9.999999999999998",
-	"0.1",
-	"2.5e-5",
+	"9.9999847412109375",
+	"0.100006103515625",
+	"1.52587890625e-5",
 	"1E2",
 	"007.50",
 };
@@ -161,19 +161,16 @@ std::string random_temperature(random_source &r)
 {
 	if (r.percent(60))
 		return r.pick(TEMPERATURES);
-	char text[40];
+	/* A level around the accepted range, or any level but the one that
+	 * reads as NaN; written with more digits than it needs. */
+	int64_t level = static_cast<int64_t>(r.below(size_t{200} * 65536)) - int64_t{50} * 65536;
 	if (r.percent(50)) {
-		snprintf(text, sizeof text, "%.3f",
-		         static_cast<double>(r.below(200000)) / 1000 - 50);
-		return text;
+		do
+			level = static_cast<int32_t>(static_cast<uint32_t>(r.next()));
+		while (level == INT32_MIN);
 	}
-	/* Any finite double, written with more digits than it needs. */
-	double value;
-	do {
-		uint64_t bits = r.next();
-		memcpy(&value, &bits, sizeof value);
-	} while (!isfinite(value));
-	snprintf(text, sizeof text, "%.17g", value);
+	char text[40];
+	snprintf(text, sizeof text, "%.17g", static_cast<double>(level) / 65536);
 	return text;
 }
 

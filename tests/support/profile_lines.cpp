@@ -32,6 +32,34 @@ int hex_value(char c)
 	return 0;
 }
 
+/* The quoted value that starts after the quote at s[*i], unescaped and
+ * still in its quotes; false when it or an escape in it is cut short. */
+bool read_quoted(const std::string &s, size_t *i, std::string *value)
+{
+	size_t n = s.size();
+	*value = "\"";
+	for (++*i; *i < n && s[*i] != '"'; ++*i) {
+		if (s[*i] != '\\') {
+			*value += s[*i];
+		} else if (*i + 1 < n && s[*i + 1] == 'x') {
+			if (*i + 3 >= n)
+				return false;
+			*value +=
+				static_cast<char>(hex_value(s[*i + 2]) * 16 + hex_value(s[*i + 3]));
+			*i += 3;
+		} else if (*i + 1 < n) {
+			*value += s[++*i];
+		} else {
+			return false;
+		}
+	}
+	if (*i == n)
+		return false;
+	++*i;
+	*value += '"';
+	return true;
+}
+
 profile_line read_line(const std::string &s)
 {
 	profile_line line;
@@ -48,21 +76,11 @@ profile_line read_line(const std::string &s)
 		if (i < n && s[i] == '=') {
 			i++;
 			if (i < n && s[i] == '"') {
-				for (i++; i < n && s[i] != '"'; i++) {
-					if (s[i] != '\\') {
-						value += s[i];
-					} else if (s[i + 1] == 'x') {
-						value +=
-							static_cast<char>(hex_value(s[i + 2]) * 16 +
-						                          hex_value(s[i + 3]));
-						i += 3;
-					} else {
-						value += s[++i];
-					}
+				if (!read_quoted(s, &i, &value)) {
+					line.error =
+						"the quoted value of " + name + " is cut short";
+					return line;
 				}
-				i++;
-				value.insert(0, 1, '"');
-				value += '"';
 			} else {
 				while (i < n && s[i] != ' ' && s[i] != '\t' && s[i] != '#')
 					value += s[i++];
@@ -74,6 +92,12 @@ profile_line read_line(const std::string &s)
 			line.fields.emplace_back(name, value);
 		first = false;
 	}
+}
+
+/* The entry listed_sensors and listed_keys give an unreadable line. */
+std::string unreadable(size_t index, const profile_line &line)
+{
+	return "unreadable line " + std::to_string(index + 1) + ": " + line.error;
 }
 
 /* The bytes of a value, quoted or bare. */
@@ -120,9 +144,12 @@ std::vector<profile_line> read_profile(const std::string &text)
 std::vector<std::string> listed_sensors(const std::vector<profile_line> &profile)
 {
 	std::vector<std::string> sensors;
-	for (const profile_line &line : profile) {
-		if (line.directive != "hid" || number_of(line["page"], 0xff00) != 0xff00 ||
-		    number_of(line["usage"], 5) != 5)
+	for (size_t i = 0; i < profile.size(); i++) {
+		const profile_line &line = profile[i];
+		if (!line.error.empty())
+			sensors.push_back(unreadable(i, line));
+		if (line.directive != "hid" || !line.error.empty() ||
+		    number_of(line["page"], 0xff00) != 0xff00 || number_of(line["usage"], 5) != 5)
 			continue;
 		std::string product = line["product"];
 		std::string entry = product + "|" + temperature_bits(line["temp"]);
@@ -135,8 +162,12 @@ std::vector<std::string> listed_sensors(const std::vector<profile_line> &profile
 std::vector<std::string> listed_keys(const std::vector<profile_line> &profile)
 {
 	std::vector<std::string> keys;
-	for (const profile_line &line : profile)
-		if (line.directive == "smc" && line.has("key"))
+	for (size_t i = 0; i < profile.size(); i++) {
+		const profile_line &line = profile[i];
+		if (!line.error.empty())
+			keys.push_back(unreadable(i, line));
+		else if (line.directive == "smc" && line.has("key"))
 			keys.push_back(bytes_of(line["key"]));
+	}
 	return keys;
 }

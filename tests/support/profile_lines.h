@@ -10,6 +10,9 @@
 struct profile_line {
 	std::string directive; /* hid, smc, mac, fault; empty for a comment or blank line */
 	std::vector<std::pair<std::string, std::string>> fields; /* name, value as read */
+	/* What makes the line unreadable (a quoted value without its closing
+	 * quote, an escape cut short); empty when it reads. The line stops there. */
+	std::string error;
 	bool has(const std::string &name) const;
 	/* The field's value; empty when it is not there. */
 	std::string operator[](const std::string &name) const;
@@ -20,10 +23,12 @@ std::vector<profile_line> read_profile(const std::string &text);
 
 /* The machine's HID sensors as the probes' matching lists them: one entry a
  * service, "product|temp" with the product as none, number or its bytes in
- * quotes, and the temperature as the exact bits of the double (or none). */
+ * quotes, and the temperature as the exact bits of the double (or none).
+ * An unreadable line of any kind is an entry "unreadable line N: error". */
 std::vector<std::string> listed_sensors(const std::vector<profile_line> &profile);
 
-/* The keys of the smc key lines, in order. */
+/* The keys of the smc key lines, in order, with an entry for each
+ * unreadable line as listed_sensors gives it. */
 std::vector<std::string> listed_keys(const std::vector<profile_line> &profile);
 
 #endif

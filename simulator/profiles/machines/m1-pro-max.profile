@@ -28,7 +28,7 @@ hid product="PMU tdie6"         temp=38.0  # filled in: none posted; the M2 Max'
 hid product="PMU tdie7"         temp=38.0  # filled in: none posted; the M2 Max's idle die low end
 hid product="PMU tdie8"         temp=38.0  # filled in: none posted; the M2 Max's idle die low end
 hid product="PMU tdie9"         temp=38.0  # filled in: none posted; the M2 Max's idle die low end
-hid product="PMU tcal"          temp=51.9  # observed ~51; filled in as the 51.9 other machines read, calibration reference
+hid product="PMU tcal"          temp=51.899993896484375  # observed ~51; filled in as the 51.9 other machines read, calibration reference
 hid product="gas gauge battery" temp=27.0  # filled in: none posted; low end of the M3 Pro's 27.0..27.8
 
 smc key=TG0B type=ioft size=8 bytes=66661b0000000000  # observed 27.4; bytes filled in, follows the battery

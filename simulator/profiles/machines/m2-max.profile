@@ -19,7 +19,7 @@
 #   they hold the observed value as a little-endian 64-bit number with 16
 #   fraction bits, a guess.
 
-hid product="PMU tdie0"         temp=38.2  # observed 38.0..38.2 at idle; the high end
+hid product="PMU tdie0"         temp=38.1999969482421875  # observed 38.0..38.2 at idle; the high end
 hid product="PMU tdie1"         temp=38.0  # filled in: none posted; low end of tdie0's 38.0..38.2
 hid product="PMU tdie2"         temp=38.0  # filled in: none posted; low end of tdie0's 38.0..38.2
 hid product="PMU tdie3"         temp=38.0  # filled in: none posted; low end of tdie0's 38.0..38.2
@@ -44,7 +44,7 @@ hid product="PMU tdev5"         temp=38.0  # filled in: none posted; low end of 
 hid product="PMU tdev6"         temp=38.0  # filled in: none posted; low end of tdie0's 38.0..38.2
 hid product="PMU tdev7"         temp=38.0  # filled in: none posted; low end of tdie0's 38.0..38.2
 hid product="PMU tdev8"         temp=38.0  # filled in: none posted; low end of tdie0's 38.0..38.2
-hid product="PMU tcal"          temp=51.9  # observed 51.9, calibration reference
+hid product="PMU tcal"          temp=51.899993896484375  # observed 51.9, calibration reference
 hid product="gas gauge battery" temp=27.0  # filled in: none posted; low end of the M3 Pro's 27.0..27.8
 hid product="NAND CH0 temp"     temp=42.0  # filled in: none posted; the M2 Ultra's observed 42.00
 hid product="noname"            temp=0.0   # observed 0.0

@@ -16,7 +16,7 @@
 # here, so they hold the observed value as a little-endian 64-bit number with
 # 16 fraction bits, a guess.
 
-hid product="PMU tdie1"         temp=41.7  # observed 40.0..41.7 over the tdie group; the high end
+hid product="PMU tdie1"         temp=41.6999969482421875  # observed 40.0..41.7 over the tdie group; the high end
 hid product="PMU tdie2"         temp=40.0  # filled in: low end of the group's observed 40.0..41.7
 hid product="PMU tdie3"         temp=40.0  # filled in: low end of the group's observed 40.0..41.7
 hid product="PMU tdie4"         temp=40.0  # filled in: low end of the group's observed 40.0..41.7
@@ -27,15 +27,15 @@ hid product="PMU tdie8"         temp=40.0  # filled in: low end of the group's o
 hid product="PMU tdie9"         temp=40.0  # filled in: low end of the group's observed 40.0..41.7
 hid product="PMU tdie10"        temp=40.0  # filled in: low end of the group's observed 40.0..41.7
 hid product="PMU tdev1"         temp=37.0  # observed 28.3..37.0 over the tdev group; the high end
-hid product="PMU tdev2"         temp=28.3  # filled in: low end of the group's observed 28.3..37.0
-hid product="PMU tdev3"         temp=28.3  # filled in: low end of the group's observed 28.3..37.0
-hid product="PMU tdev4"         temp=28.3  # filled in: low end of the group's observed 28.3..37.0
-hid product="PMU tdev5"         temp=28.3  # filled in: low end of the group's observed 28.3..37.0
-hid product="PMU tdev6"         temp=28.3  # filled in: low end of the group's observed 28.3..37.0
-hid product="PMU tdev7"         temp=28.3  # filled in: low end of the group's observed 28.3..37.0
-hid product="PMU tdev8"         temp=28.3  # filled in: low end of the group's observed 28.3..37.0
-hid product="PMU tcal"          temp=51.9  # observed 51.9, calibration reference
-hid product="gas gauge battery" temp=27.8  # observed 27.0..27.8; the high end
+hid product="PMU tdev2"         temp=28.3000030517578125  # filled in: low end of the group's observed 28.3..37.0
+hid product="PMU tdev3"         temp=28.3000030517578125  # filled in: low end of the group's observed 28.3..37.0
+hid product="PMU tdev4"         temp=28.3000030517578125  # filled in: low end of the group's observed 28.3..37.0
+hid product="PMU tdev5"         temp=28.3000030517578125  # filled in: low end of the group's observed 28.3..37.0
+hid product="PMU tdev6"         temp=28.3000030517578125  # filled in: low end of the group's observed 28.3..37.0
+hid product="PMU tdev7"         temp=28.3000030517578125  # filled in: low end of the group's observed 28.3..37.0
+hid product="PMU tdev8"         temp=28.3000030517578125  # filled in: low end of the group's observed 28.3..37.0
+hid product="PMU tcal"          temp=51.899993896484375  # observed 51.9, calibration reference
+hid product="gas gauge battery" temp=27.8000030517578125  # observed 27.0..27.8; the high end
 hid product="NAND CH0 temp"     temp=29.0  # observed 29.0
 hid product="noname"            temp=0.0   # observed 0.0
 
