@@ -174,13 +174,14 @@ static void write_notes(FILE *out, const service_view *view)
 		        "bytes of its first %ld of %ld UTF-16 units.\n",
 		        view->length, static_cast<long>(view->converted),
 		        static_cast<long>(view->units));
-	/* A replay gives hidthermal the line's name when it fits its buffer, and
-	 * an empty name when it does not, as a Mac does. */
+	/* A replay gives hidthermal the line's name when it fits its buffer,
+	 * and an empty name when it does not, as a Mac does. */
 	char replayed[NAME_BUF_SIZE];
 	memset(replayed, 0, sizeof replayed);
 	if (view->length < NAME_BUF_SIZE)
 		memcpy(replayed, view->whole, view->length);
-	if (memcmp(replayed, view->seen, NAME_BUF_SIZE) != 0) {
+	/* hidthermal reads a name up to its first zero byte. */
+	if (strncmp(replayed, view->seen, NAME_BUF_SIZE) != 0) {
 		fputs("# hidthermal was given the name ", out);
 		profile_quoted(out, view->seen, strnlen(view->seen, NAME_BUF_SIZE));
 		fputs(" instead, which no profile reproduces.\n", out);

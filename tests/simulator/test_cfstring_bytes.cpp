@@ -169,8 +169,9 @@ TEST_F(StringBytes, BytesAreWholeCharactersThatFitWithoutTerminator)
 		                                     c.buffer ? buffer : nullptr, c.size, &used);
 		EXPECT_EQ(c.converted, converted);
 		EXPECT_EQ(c.used, used);
-		if (c.buffer)
+		if (c.buffer) {
 			EXPECT_EQ(0, memcmp(buffer, NAME + c.from, static_cast<size_t>(c.used)));
+		}
 		EXPECT_EQ('*', buffer[c.buffer ? c.used : 0]) << "nothing past the bytes written";
 		EXPECT_EQ(std::string("CFStringGetBytes #4 ") + c.line, last_trace_line());
 	}
