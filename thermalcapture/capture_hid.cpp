@@ -92,7 +92,7 @@ static void read_product(hid_source *source, service_view *view)
 
 static void read_service(hid_source *source, int index, service_view *view)
 {
-	memset(view, 0, sizeof *view);
+	*view = service_view();
 	view->seen_product = hid_service_name(source, index, view->seen);
 	read_product(source, view);
 	view->has_temperature = hid_service_temperature(source, index, &view->celsius);
