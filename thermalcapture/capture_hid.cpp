@@ -23,6 +23,7 @@ static const char *const CLASS_NAMES[] = {"unclassified", "GPU core", "GPU hotsp
 struct service_view {
 	char seen[NAME_BUF_SIZE]; /* the name as hidthermal is given it */
 	bool seen_product;        /* hidthermal found a Product */
+	hid_product seen_type;    /* and what it was */
 	bool has_product;
 	unsigned long type_id;
 	bool is_string;
@@ -93,7 +94,9 @@ static void read_product(hid_source *source, service_view *view)
 static void read_service(hid_source *source, int index, service_view *view)
 {
 	*view = service_view();
-	view->seen_product = hid_service_name(source, index, view->seen);
+	/* hid_service_name's read, which also tells what the Product was. */
+	view->seen_product =
+		hid_service_product(source, index, view->seen, NAME_BUF_SIZE, &view->seen_type);
 	read_product(source, view);
 	view->has_temperature = hid_service_temperature(source, index, &view->celsius);
 }
@@ -119,7 +122,7 @@ static void write_verdict(FILE *out, int index, const service_view *view, hid_ac
 		fputs("no Product: not read\n", out);
 		return;
 	}
-	if (!view->is_string) {
+	if (!view->seen_type.is_string) {
 		fputs("the Product is not a name: not read\n", out);
 		return;
 	}

@@ -38,11 +38,17 @@ std::string section(const std::string &capture, const std::string &first)
 const char HID_HEADING[] = "# HID temperature sensors: the services of usage page 0xFF00 and "
 			   "usage 5, in the order listed.\n";
 
+/* In UTC whatever the local time zone (a POSIX zone, with no time zone
+ * database needed). */
 TEST(CaptureComments, FirstLineGivesTheVersionAndTheTimeInUtc)
 {
+	probe_request request;
+	request.program = THERMALCAPTURE_PATH;
+	request.settings = {"TZ=XYZ-5:30"};
 	time_t before = time(nullptr);
-	probe_run run = capture_of("");
+	probe_run run = run_probe(request);
 	time_t after = time(nullptr);
+	ASSERT_TRUE(clean_run(run));
 	const std::string prefix = "# thermalcapture 0.1.0, captured ";
 	ASSERT_EQ(run.out.compare(0, prefix.size(), prefix), 0) << run.out.substr(0, 80);
 	std::string stamp = run.out.substr(prefix.size(), run.out.find('\n') - prefix.size());
@@ -59,6 +65,7 @@ TEST(CaptureComments, FirstLineGivesTheVersionAndTheTimeInUtc)
 TEST(CaptureComments, EachSensorSaysWhatHidthermalMakesOfIt)
 {
 	const std::string long_gpu = "GPU die " + std::string(292, 'y');
+	const std::string just_too_long = "GPU die " + std::string(248, 'y');
 	const std::string machine = "hid product=\"GPU MTR Temp Sensor1\" temp=48.25\n"
 	                            "hid product=\"GPU Hotspot\" temp=nan\n"
 	                            "hid product=\"GPU Hotspot 2\" temp=115.5\n"
@@ -71,7 +78,8 @@ TEST(CaptureComments, EachSensorSaysWhatHidthermalMakesOfIt)
 	                            "hid product=none temp=50.0\n"
 	                            "hid product=" +
 	                            quoted(long_gpu) +
-	                            " temp=51.5\n"
+	                            " temp=51.5\nhid product=" + quoted(just_too_long) +
+	                            " temp=52.5\n"
 	                            "hid product=\"GPU other usage\" temp=52 usage=6\n"
 	                            "smc service=absent\n";
 	EXPECT_EQ(section(capture_of(machine).out, HID_HEADING),
@@ -90,6 +98,10 @@ TEST(CaptureComments, EachSensorSaysWhatHidthermalMakesOfIt)
 	                  "hid product=\"" +
 	                  long_gpu +
 	                  "\" temp=51.5  # a name of 300 bytes, more than the 255 hidthermal "
+	                  "reads: it reads an empty name, never classified, not counted\n"
+	                  "hid product=\"" +
+	                  just_too_long +
+	                  "\" temp=52.5  # a name of 256 bytes, more than the 255 hidthermal "
 	                  "reads: it reads an empty name, never classified, not counted\n");
 }
 
@@ -143,23 +155,32 @@ TEST(CaptureComments, AnEmptyOrFailedSensorListSaysWhatHidthermalReports)
 	}
 }
 
-/* A failed call while the capture reads a name, at every fallible call of
- * a run: the notes that say the line or hidthermal's name is not the
- * machine's. */
-TEST(CaptureComments, NameThatDidNotReadWholeIsNoted)
+/* A failed call at each fallible call of a run: the verdict tells what
+ * hidthermal read, and the notes say where the line or hidthermal's name is
+ * not the machine's. */
+TEST(CaptureComments, FailedCallsWhileReadingASensorAreTold)
 {
 	const std::string machine = "hid product=\"GPU die\" temp=50\nsmc service=absent\n";
 	probe_run whole = capture_of(machine);
 	long calls = fallible_count(whole.trace);
-	std::set<std::string> notes;
+	std::set<std::string> verdicts, notes;
 	for (long n = 1; n <= calls; n++) {
 		std::string capture =
 			capture_of(machine + "fault call=" + std::to_string(n) + "\n").out;
-		for (const std::string &line : split_lines(capture))
+		for (const std::string &line : split_lines(capture)) {
+			if (line.find("hid ") == 0)
+				verdicts.insert(line.substr(line.find("  # ") + 4));
 			if (line.find("# The name above") == 0 ||
 			    line.find("# hidthermal was") == 0)
 				notes.insert(line);
+		}
 	}
+	EXPECT_EQ(verdicts, (std::set<std::string>{
+				    "GPU core, accepted",
+				    "GPU core, no temperature event",
+				    "no Product: not read",
+				    "unclassified: not read",
+			    }));
 	EXPECT_EQ(notes,
 	          (std::set<std::string>{
 			  "# The name above did not convert whole to UTF-8: the line holds the 0 "

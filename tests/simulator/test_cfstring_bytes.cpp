@@ -51,6 +51,49 @@ TEST_F(StringBytes, LengthCountsUtf16Units)
 	          last_trace_line());
 }
 
+// A sequence counts as one character only when it is well-formed UTF-8;
+// each byte of any other is a character of its own.
+TEST(StringCharacters, OnlyWellFormedSequencesAreOneCharacter)
+{
+	const struct {
+		const char *bytes; // as a quoted profile value
+		CFIndex units;
+	} cases[] = {
+		{"\"\\xc3\\xa9\"", 1},
+		{"\"\\xc1\\xbf\"", 2},
+		{"\"\\xc3\"", 1},
+		{"\"\\xe2\\x82\"", 2},
+		{"\"\\xe0\\xa0\\x80\"", 1},
+		{"\"\\xe0\\x80\\x80\"", 3},
+		{"\"\\xed\\x9f\\xbf\"", 1},
+		{"\"\\xed\\xa0\\x80\"", 3},
+		{"\"\\xf0\\x90\\x80\\x80\"", 2},
+		{"\"\\xf0\\x8f\\xbf\\xbf\"", 4},
+		{"\"\\xf4\\x8f\\xbf\\xbf\"", 2},
+		{"\"\\xf4\\x90\\x80\\x80\"", 4},
+		{"\"\\xe2\\x82\\xac\\x80\"", 2},
+		{"\"a\\x00b\"", 3},
+		{"\"\\xe2\\x82A\"", 3},
+	};
+	std::string profile;
+	for (const auto &c : cases)
+		profile += std::string("hid product=") + c.bytes + " temp=1\n";
+	ASSERT_EQ("", load_machine(profile));
+	CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
+	CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
+	for (CFIndex i = 0; i < CFArrayGetCount(services); i++) {
+		CFTypeRef name = IOHIDServiceClientCopyProperty(CFArrayGetValueAtIndex(services, i),
+		                                                CFSTR("Product"));
+		EXPECT_EQ(cases[i].units, CFStringGetLength(static_cast<CFStringRef>(name)))
+			<< cases[i].bytes;
+		CFRelease(name);
+	}
+	CFRelease(services);
+	CFRelease(client);
+	EXPECT_EQ(0, sim_live_count());
+	sim_load_default_profile();
+}
+
 // Each row presets the buffer and the size to sentinels and checks what the
 // call leaves in both, and what it returns.
 TEST_F(StringBytes, BytesAreWholeCharactersThatFitWithoutTerminator)
