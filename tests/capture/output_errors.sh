@@ -25,10 +25,19 @@ status=$?
 [ "$status" -eq 1 ] || fail "to a closed standard output: exit status $status, not 1"
 [ -s "$scratch/err" ] || fail "to a closed standard output: nothing on standard error"
 
+"$capture" my-mac.profile > "$scratch/out" 2> "$scratch/err"
+status=$?
+[ "$status" -eq 2 ] || fail "with an argument: exit status $status, not 2"
+[ ! -s "$scratch/out" ] || fail "with an argument: wrote to standard output"
+grep -q '^usage: thermalcapture > FILE$' "$scratch/err" ||
+	fail "with an argument: standard error says: $(cat "$scratch/err")"
+
+# Any other argument is refused alike, with the whole usage; -h and --help
+# alone print it on standard output.
 usage='usage: thermalcapture > FILE
 Writes this machine'"'"'s temperature sensors and keys as a machine profile.'
 
-for arguments in my-mac.profile -x --helpx -help "-h -h" "--help my-mac.profile" ""; do
+for arguments in -x --helpx -help "-h -h" "--help my-mac.profile" ""; do
 	# shellcheck disable=SC2086 # the words are the arguments
 	if [ -n "$arguments" ]; then set -- $arguments; else set -- ""; fi
 	"$capture" "$@" > "$scratch/out" 2> "$scratch/err"
