@@ -19,22 +19,23 @@ typedef CFTypeRef (*copy_property_fn)(CFTypeRef service, CFStringRef key);
 
 static const char *const CLASS_NAMES[] = {"unclassified", "GPU core", "GPU hotspot", "SoC"};
 
-/* One service as the capture read it. */
+/* One service as the capture read it: the name as hidthermal is given it
+ * (seen), and the name read whole. */
 struct service_view {
-	char seen[NAME_BUF_SIZE]; /* the name as hidthermal is given it */
-	bool seen_product;        /* hidthermal found a Product */
-	hid_product seen_type;    /* and what it was */
-	bool has_product;
-	unsigned long type_id;
-	bool is_string;
-	UInt8 whole[NAME_BOUND]; /* the name's UTF-8 form, or its first length bytes */
-	size_t length;
-	CFIndex units;     /* the name's length in UTF-16 units */
-	CFIndex converted; /* the units the bytes in whole hold */
-	bool measured;     /* size is the whole name's UTF-8 size */
-	size_t size;
-	bool has_temperature;
+	hid_product seen_type; /* what hidthermal's Product was */
+	unsigned long type_id; /* the Product's, read whole */
+	size_t length;         /* of whole */
+	CFIndex units;         /* the name's length in UTF-16 units */
+	CFIndex converted;     /* the units the bytes in whole hold */
+	size_t size;           /* the whole name's UTF-8 size, when measured */
 	double celsius;
+	char seen[NAME_BUF_SIZE];
+	UInt8 whole[NAME_BOUND]; /* the name's UTF-8 form, or its first length bytes */
+	bool seen_product;       /* hidthermal found a Product */
+	bool has_product;
+	bool is_string;
+	bool measured;
+	bool has_temperature;
 };
 
 static void write_open_fault(FILE *out, const char *status, const hid_open_failure *failure)
