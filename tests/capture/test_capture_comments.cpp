@@ -1,6 +1,7 @@
 /* What the capture says, word for word: its first line, the verdict after
  * each sensor and GPU key, the notes on what a line does not hold, why the
  * key listing stopped, and an empty or failed sensor list. */
+#include <string.h>
 #include <time.h>
 
 #include <set>
@@ -58,6 +59,37 @@ TEST(CaptureComments, FirstLineGivesTheVersionAndTheTimeInUtc)
 	time_t when = timegm(&utc);
 	EXPECT_GE(when, before) << stamp;
 	EXPECT_LE(when, after) << stamp;
+	size_t second = run.out.find('\n') + 1;
+	EXPECT_EQ(run.out.substr(second, run.out.find("\n# Mac model") + 1 - second),
+	          "# A machine profile written by thermalcapture: the HID temperature sensors "
+	          "and\n# AppleSMC keys of this machine as hidthermal and keythermal read them. "
+	          "On\n# Linux, THERMAL_SIM_PROFILE=FILE build/bin/hidthermal (or keythermal) "
+	          "replays\n# it. The comment after a line says what the program makes of it.\n");
+}
+
+/* The controller's part as the service answers: absent, refused or there,
+ * with the headings of its parts. */
+TEST(CaptureComments, AppleSmcSectionSaysWhatKeythermalReports)
+{
+	const struct {
+		const char *machine;
+		const char *written;
+	} cases[] = {
+		{"smc service=absent\n", "# AppleSMC.\nsmc service=absent  # keythermal reports "
+	                                 "apple_smc_unavailable\n"},
+		{"smc service=refused\n", "# AppleSMC.\nsmc service=refused  # keythermal reports "
+	                                  "apple_smc_access_unavailable\n"},
+		{"smc key=TC0P type=\"flt \" bytes=00002842\n",
+	         "# AppleSMC.\nsmc service=present\n\n# The 46 GPU keys keythermal reads, in its "
+	         "order.\n# Tg0U: not known to the controller\n"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.machine);
+		std::string capture = capture_of(c.machine).out;
+		size_t start = capture.find("# AppleSMC.");
+		ASSERT_NE(start, std::string::npos) << capture;
+		EXPECT_EQ(capture.substr(start, strlen(c.written)), c.written);
+	}
 }
 
 /* Every verdict hidthermal can reach, and the bytes of a name written as
