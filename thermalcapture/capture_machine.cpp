@@ -50,8 +50,11 @@ void capture_machine(FILE *out)
 		else if (error == ENOMEM)
 			fprintf(out, "unknown (%s is longer than %d bytes)",
 			        IDENTITY[i].sysctl_name, IDENTITY_SIZE - 1);
+		else if (error == ENOENT)
+			fprintf(out, "unknown (this machine has no %s)", IDENTITY[i].sysctl_name);
 		else
-			fprintf(out, "unknown (%s: %s)", IDENTITY[i].sysctl_name, strerror(error));
+			fprintf(out, "unknown (%s could not be read, error %d)",
+			        IDENTITY[i].sysctl_name, error);
 		fputs("\n", out);
 	}
 	if (!any)

@@ -23,8 +23,9 @@ enum { PROFILE_MAX_SIZE = 255 };
 /* The controller's result for a key it does not know. */
 enum { RESULT_UNKNOWN_KEY = 0x84 };
 
-/* The most keys beyond the GPU keys one capture lists. */
-enum { OTHER_KEYS_MAX = 4096 };
+/* The most indices the listing asks for, whatever "#KEY" counts: nothing
+ * public says what the controller answers past its last key. */
+enum { KEY_INDEX_BOUND = 8192 };
 
 /* What a key is to the capture, for its comment. */
 enum key_role { KEY_GPU, KEY_OTHER, KEY_COUNT };
@@ -93,9 +94,10 @@ static void write_failure(FILE *out, const char *call, const smc_reply *reply)
 		fprintf(out, "%s result 0x%02x", call, reply->result_code);
 }
 
-/* What keythermal makes of the key, as the line's comment. */
+/* What keythermal makes of the key, as the line's comment; the reading it
+ * accepts is folded into account. */
 static void write_verdict(FILE *out, const smc_key_replies *replies, bool good,
-                          const smc_key_reading *reading, key_role role)
+                          const smc_key_reading *reading, key_role role, smc_account *account)
 {
 	fputs("  # ", out);
 	double t = 0;
@@ -117,8 +119,10 @@ static void write_verdict(FILE *out, const smc_key_replies *replies, bool good,
 			fputs(" C, not finite", out);
 		else if (t < SMC_TEMP_MIN_C || t > TEMP_MAX_C)
 			fputs(" C, out of range", out);
-		else
+		else {
 			fputs(" C, accepted", out);
+			temp_stat_add(&account->gpu, t);
+		}
 	}
 	fputs("\n", out);
 }
@@ -141,10 +145,10 @@ static void write_reply_notes(FILE *out, const char *call, const smc_reply *repl
 }
 
 static void write_key(FILE *out, uint32_t key_code, const smc_key_replies *replies, bool good,
-                      const smc_key_reading *reading, key_role role)
+                      const smc_key_reading *reading, key_role role, smc_account *account)
 {
 	write_key_line(out, key_code, replies);
-	write_verdict(out, replies, good, reading, role);
+	write_verdict(out, replies, good, reading, role, account);
 	write_reply_notes(out, "key information", &replies->info);
 	if (replies->read_sent)
 		write_reply_notes(out, "read", &replies->read);
@@ -157,7 +161,8 @@ static void write_key(FILE *out, uint32_t key_code, const smc_key_replies *repli
 /* Reads one key as keythermal does and writes its line. A GPU key that the
  * controller does not know gets a comment instead; a key it listed by index
  * keeps its line, so that a replay lists it too. */
-static void capture_key(FILE *out, smc_connection connection, uint32_t key_code, key_role role)
+static void capture_key(FILE *out, smc_connection connection, uint32_t key_code, key_role role,
+                        smc_account *account)
 {
 	smc_key_replies replies;
 	smc_key_reading reading;
@@ -170,7 +175,7 @@ static void capture_key(FILE *out, smc_connection connection, uint32_t key_code,
 		fputs(": not known to the controller\n", out);
 		return;
 	}
-	write_key(out, key_code, &replies, good, &reading, role);
+	write_key(out, key_code, &replies, good, &reading, role, account);
 }
 
 static bool is_gpu_key(uint32_t key_code)
@@ -183,7 +188,8 @@ static bool is_gpu_key(uint32_t key_code)
 
 /* The number of keys, from the key "#KEY". When it cannot be read, the line
  * that makes a replay fail alike is written instead. */
-static bool read_key_count(FILE *out, smc_connection connection, uint32_t *count)
+static bool read_key_count(FILE *out, smc_connection connection, uint32_t *count,
+                           smc_account *account)
 {
 	uint32_t key_code = smc_key_code("#KEY");
 	smc_key_replies replies;
@@ -196,59 +202,88 @@ static bool read_key_count(FILE *out, smc_connection connection, uint32_t *count
 		return true;
 	}
 	fputs("# The key count could not be read, so the keys were not enumerated:\n", out);
-	write_key(out, key_code, &replies, good, &reading, KEY_COUNT);
+	write_key(out, key_code, &replies, good, &reading, KEY_COUNT, account);
 	return false;
 }
 
-static void capture_other_keys(FILE *out, smc_connection connection)
+/* The index of the key first given at an earlier index, or -1. */
+static long earlier_index(const uint32_t *given, uint32_t count, uint32_t key_code)
+{
+	for (uint32_t i = 0; i < count; i++)
+		if (given[i] == key_code)
+			return static_cast<long>(i);
+	return -1;
+}
+
+/* Lists the keys by index until the count "#KEY" gives, a failed reply, a
+ * zero or repeated key, or KEY_INDEX_BOUND indices, and says which. */
+static void capture_other_keys(FILE *out, smc_connection connection, smc_account *account)
 {
 	fputs("\n# Other keys whose names begin with T or t, in the controller's index order.\n",
 	      out);
 	uint32_t count = 0;
-	if (!read_key_count(out, connection, &count))
+	if (!read_key_count(out, connection, &count, account))
 		return;
-	uint32_t listed[OTHER_KEYS_MAX];
-	int listed_count = 0;
-	for (uint32_t index = 0; index < count; index++) {
+	uint32_t given[KEY_INDEX_BOUND];
+	uint32_t index = 0;
+	for (; index < count && index < KEY_INDEX_BOUND; index++) {
 		smc_request request = {0, SMC_CMD_KEY_AT_INDEX, 0, index};
 		smc_reply reply;
 		smc_exchange(connection, &request, &reply);
 		if (!smc_reply_good(&reply)) {
-			fprintf(out, "# The enumeration stopped at index %u of %u: ", index, count);
+			fprintf(out,
+			        "# The listing stopped at index %u of the %u keys \"#KEY\" counts: ",
+			        index, count);
 			write_failure(out, "the key", &reply);
-			fputs(": no profile reproduces this.\n", out);
+			fputs(".\n", out);
 			return;
 		}
 		uint32_t key_code = reply.key_code;
-		char first = static_cast<char>(key_code >> 24);
-		if ((first != 'T' && first != 't') || is_gpu_key(key_code))
-			continue;
-		bool seen = false;
-		for (int i = 0; i < listed_count && !seen; i++)
-			seen = listed[i] == key_code;
-		if (seen)
-			continue;
-		if (listed_count == OTHER_KEYS_MAX) {
-			fprintf(out, "# More than %d such keys: the rest are left out.\n",
-			        OTHER_KEYS_MAX);
+		if (key_code == 0) {
+			fprintf(out,
+			        "# The listing stopped at index %u of the %u keys \"#KEY\" counts: the "
+			        "key there is 0.\n",
+			        index, count);
 			return;
 		}
-		listed[listed_count++] = key_code;
-		capture_key(out, connection, key_code, KEY_OTHER);
+		long earlier = earlier_index(given, index, key_code);
+		if (earlier >= 0) {
+			fprintf(out,
+			        "# The listing stopped at index %u of the %u keys \"#KEY\" counts: ",
+			        index, count);
+			write_code(out, key_code);
+			fprintf(out, " again, as at index %ld.\n", earlier);
+			return;
+		}
+		given[index] = key_code;
+		char first = static_cast<char>(key_code >> 24);
+		if ((first == 'T' || first == 't') && !is_gpu_key(key_code))
+			capture_key(out, connection, key_code, KEY_OTHER, account);
 	}
+	if (index < count)
+		fprintf(out,
+		        "# The listing stopped after %d indices, the most it asks for, of the %u "
+		        "keys \"#KEY\" counts.\n",
+		        KEY_INDEX_BOUND, count);
+	else
+		fputs("# The listing ended at the count \"#KEY\" gives.\n", out);
 }
 
-void capture_smc(FILE *out)
+void capture_smc(FILE *out, smc_account *account)
 {
+	temp_stat_init(&account->gpu);
+	account->status = nullptr;
 	fputs("\n# AppleSMC.\n", out);
 	smc_connection connection = 0;
 	smc_open_result opened = smc_open(&connection);
 	if (opened == SMC_OPEN_NOT_FOUND) {
+		account->status = SMC_STATUS_UNAVAILABLE;
 		fprintf(out, "smc service=absent  # keythermal reports %s\n",
 		        SMC_STATUS_UNAVAILABLE);
 		return;
 	}
 	if (opened == SMC_OPEN_REFUSED) {
+		account->status = SMC_STATUS_ACCESS_UNAVAILABLE;
 		fprintf(out, "smc service=refused  # keythermal reports %s\n",
 		        SMC_STATUS_ACCESS_UNAVAILABLE);
 		return;
@@ -257,7 +292,7 @@ void capture_smc(FILE *out)
 
 	fprintf(out, "\n# The %d GPU keys keythermal reads, in its order.\n", GPU_SMC_KEY_COUNT);
 	for (const char *const *key = gpu_smc_keys; *key != nullptr; key++)
-		capture_key(out, connection, smc_key_code(*key), KEY_GPU);
-	capture_other_keys(out, connection);
+		capture_key(out, connection, smc_key_code(*key), KEY_GPU, account);
+	capture_other_keys(out, connection, account);
 	smc_close(connection);
 }

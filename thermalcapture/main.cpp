@@ -6,28 +6,60 @@
 
 #include "capture.h"
 
-int main(int argc, char **)
+static const char USAGE[] =
+	"usage: thermalcapture > FILE\n"
+	"Writes this machine's temperature sensors and keys as a machine profile.\n";
+
+static bool asks_for_help(const char *argument)
 {
+	return strcmp(argument, "-h") == 0 || strcmp(argument, "--help") == 0;
+}
+
+/* The reason standard output could not be written, or nullptr. An earlier
+ * write may have failed with its reason long gone from errno; one more
+ * byte, a blank line at the end of the profile, gives it again. */
+static const char *write_failure(void)
+{
+	errno = 0;
+	bool flushed = fflush(stdout) == 0;
+	if (flushed && !ferror(stdout))
+		return nullptr;
+	if (flushed) {
+		clearerr(stdout);
+		errno = 0;
+		if (fputc('\n', stdout) != EOF && fflush(stdout) == 0)
+			return "a write failed";
+	}
+	return errno != 0 ? strerror(errno) : "a write failed";
+}
+
+int main(int argc, char **argv)
+{
+	if (argc == 2 && asks_for_help(argv[1])) {
+		fputs(USAGE, stdout);
+		return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+	}
 	if (argc > 1) {
-		fputs("usage: thermalcapture > FILE\n"
-		      "Writes this machine's temperature sensors and keys as a machine profile.\n",
-		      stderr);
+		fputs(USAGE, stderr);
 		return 2;
 	}
+	capture_heading(stdout);
 	fputs("# A machine profile written by thermalcapture: the HID temperature sensors and\n"
 	      "# AppleSMC keys of this machine as hidthermal and keythermal read them. On\n"
 	      "# Linux, THERMAL_SIM_PROFILE=FILE build/bin/hidthermal (or keythermal) replays\n"
 	      "# it. The comment after a line says what the program makes of it.\n",
 	      stdout);
 	capture_machine(stdout);
-	capture_hid(stdout);
-	capture_smc(stdout);
+	hid_account hid;
+	capture_hid(stdout, &hid);
+	smc_account smc;
+	capture_smc(stdout, &smc);
+	capture_accounts(stdout, &hid, &smc);
 
-	int flushed = fflush(stdout);
-	int error = errno;
-	if (flushed != 0 || ferror(stdout)) {
+	const char *failure = write_failure();
+	if (failure != nullptr) {
 		fprintf(stderr, "thermalcapture: cannot write the profile to standard output: %s\n",
-		        flushed != 0 ? strerror(error) : "a write failed");
+		        failure);
 		return 1;
 	}
 	return 0;

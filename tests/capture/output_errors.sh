@@ -1,9 +1,10 @@
 #!/bin/sh
 # output_errors.sh THERMALCAPTURE LARGE_PROFILE
 #
-# thermalcapture says so, on standard error and in its exit status, when
-# standard output cannot be written (full or closed), whether the profile
-# fits in one buffer or not; and it refuses an argument, writing nothing.
+# thermalcapture says so, with the system's reason, on standard error and in
+# its exit status, when standard output cannot be written (full or closed),
+# whether the profile fits in one buffer or not; it refuses an argument,
+# writing nothing, but -h and --help, which print the usage.
 set -u
 capture=$1 large=$2
 scratch=$(mktemp -d) || exit 1
@@ -15,7 +16,7 @@ for profile in "" "$large"; do
 	THERMAL_SIM_PROFILE=$profile "$capture" > /dev/full 2> "$scratch/err"
 	status=$?
 	[ "$status" -eq 1 ] || fail "to /dev/full (profile '$profile'): exit status $status, not 1"
-	grep -q '^thermalcapture: cannot write the profile to standard output: ' "$scratch/err" ||
+	grep -qx 'thermalcapture: cannot write the profile to standard output: No space left on device' "$scratch/err" ||
 		fail "to /dev/full (profile '$profile'): standard error says: $(cat "$scratch/err")"
 done
 
@@ -43,6 +44,31 @@ status=$?
 [ ! -s "$scratch/out" ] || fail "with an argument: wrote to standard output"
 grep -q '^usage: thermalcapture > FILE$' "$scratch/err" ||
 	fail "with an argument: standard error says: $(cat "$scratch/err")"
+
+# Any other argument is refused alike, with the whole usage; -h and --help
+# alone print it on standard output.
+usage='usage: thermalcapture > FILE
+Writes this machine'"'"'s temperature sensors and keys as a machine profile.'
+
+for arguments in -x --helpx -help "-h -h" "--help my-mac.profile" ""; do
+	# shellcheck disable=SC2086 # the words are the arguments
+	if [ -n "$arguments" ]; then set -- $arguments; else set -- ""; fi
+	"$capture" "$@" > "$scratch/out" 2> "$scratch/err"
+	status=$?
+	[ "$status" -eq 2 ] || fail "with '$arguments': exit status $status, not 2"
+	[ ! -s "$scratch/out" ] || fail "with '$arguments': wrote to standard output"
+	[ "$(cat "$scratch/err")" = "$usage" ] ||
+		fail "with '$arguments': standard error says: $(cat "$scratch/err")"
+done
+
+for option in -h --help; do
+	"$capture" "$option" > "$scratch/out" 2> "$scratch/err"
+	status=$?
+	[ "$status" -eq 0 ] || fail "with $option: exit status $status, not 0"
+	[ "$(cat "$scratch/out")" = "$usage" ] ||
+		fail "with $option: standard output says: $(cat "$scratch/out")"
+	[ ! -s "$scratch/err" ] || fail "with $option: wrote to standard error: $(cat "$scratch/err")"
+done
 
 "$capture" > "$scratch/out" 2> "$scratch/err" || fail "a plain run failed: $(cat "$scratch/err")"
 [ ! -s "$scratch/err" ] || fail "a plain run wrote to standard error: $(cat "$scratch/err")"

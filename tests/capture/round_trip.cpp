@@ -96,6 +96,16 @@ void lines_told_by(const std::string &capture, std::string *hid, std::string *sm
 		*smc = smc_line_ok(gpu_keys.shown().c_str(), gpu_keys.count);
 }
 
+/* Whether the capture's last two lines, the one for hidthermal (probe 0)
+ * and then the one for keythermal, hold account as line probe. */
+bool ends_with_accounts(const std::string &capture, int probe, const std::string &account)
+{
+	std::vector<std::string> lines = split_lines(capture);
+	if (lines.size() < 2)
+		return false;
+	return lines[lines.size() - 2 + probe] + "\n" == account;
+}
+
 /* A run of program on the machine profile describes, or on the built-in one. */
 probe_run run_on(const char *program, const std::string *profile)
 {
@@ -137,9 +147,40 @@ std::vector<std::string> other_keys(const std::vector<profile_line> &profile)
 	return keys;
 }
 
+/* The bytes of a UTF-8 character at text[at]: a well-formed sequence, or a
+ * byte of its own. */
+size_t character_size(const std::string &text, size_t at)
+{
+	unsigned char c = static_cast<unsigned char>(text[at]);
+	size_t size = c >= 0xC2 && c <= 0xDF   ? 2
+	              : c >= 0xE0 && c <= 0xEF ? 3
+	              : c >= 0xF0 && c <= 0xF4 ? 4
+	                                       : 1;
+	if (size == 1 || at + size > text.size())
+		return 1;
+	unsigned char second = static_cast<unsigned char>(text[at + 1]);
+	unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+	unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+	if (second < low || second > high)
+		return 1;
+	for (size_t i = at + 2; i < at + size; i++)
+		if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+			return 1;
+	return size;
+}
+
+/* The whole characters of name that fit in the 1024 bytes the capture reads. */
+std::string cut_name(const std::string &name)
+{
+	size_t end = 0;
+	while (end < name.size() && end + character_size(name, end) <= 1024)
+		end += character_size(name, end);
+	return name.substr(0, end);
+}
+
 /* What no probe reads, so that no replay can check it: the capture lists
  * every sensor of the matching as the machine has it (a name cut to the
- * 1023 bytes it keeps), and every other key. */
+ * whole characters of its first 1024 bytes), and every other key. */
 ::testing::AssertionResult lists_the_machine(const std::string &profile, const std::string &capture)
 {
 	std::vector<profile_line> machine = read_profile(profile);
@@ -149,8 +190,9 @@ std::vector<std::string> other_keys(const std::vector<profile_line> &profile)
 		sensors = listed_sensors(machine);
 	for (std::string &sensor : sensors) {
 		size_t bar = sensor.rfind('|');
-		if (sensor[0] == '"' && bar > 1025)
-			sensor = sensor.substr(0, 1024) + "\"" + sensor.substr(bar);
+		if (sensor[0] == '"')
+			sensor =
+				"\"" + cut_name(sensor.substr(1, bar - 2)) + sensor.substr(bar - 1);
 	}
 	std::vector<std::string> seen = listed_sensors(captured);
 	if (seen != sensors)
@@ -210,6 +252,10 @@ std::vector<std::string> other_keys(const std::vector<profile_line> &profile)
 			return ::testing::AssertionFailure()
 			       << "the capture's comments tell " << told[p] << "but " << name
 			       << " prints " << original.out;
+		std::string account = "# " + std::string(name) + " prints: " + original.out;
+		if (!ends_with_accounts(*capture, p, account))
+			return ::testing::AssertionFailure()
+			       << "the capture does not end with \"" << account << "\"";
 	}
 
 	/* Only a failure injected into one exchange of the run is beyond a
@@ -220,15 +266,22 @@ std::vector<std::string> other_keys(const std::vector<profile_line> &profile)
 		return ::testing::AssertionFailure()
 		       << "the capture says a profile cannot reproduce "
 		          "a machine that a profile describes";
-	if (!fixed_point || unreproducible)
+	/* A listing that stopped otherwise than at the key count lists on a
+	 * replay only the keys the capture kept, and stops elsewhere. */
+	bool listing_cut = capture->find("\n# The listing stopped ") != std::string::npos;
+	if (!fixed_point || unreproducible || listing_cut)
 		return ::testing::AssertionSuccess();
 	probe_run again = run_on(THERMALCAPTURE_PATH, capture);
 	if (!(ok = clean_run(again)))
 		return ::testing::AssertionFailure()
 		       << "thermalcapture on its capture: " << ok.message();
-	if (again.out != *capture)
+	/* All but the first line, which holds the time of the capture. */
+	std::vector<std::string> first = split_lines(*capture), second = split_lines(again.out);
+	if (!first.empty() && !second.empty())
+		first[0] = second[0] = "(the time of the capture)";
+	if (first != second)
 		return ::testing::AssertionFailure()
 		       << "capturing the capture gives another profile, at "
-		       << first_difference(split_lines(*capture), split_lines(again.out));
+		       << first_difference(first, second);
 	return ::testing::AssertionSuccess();
 }

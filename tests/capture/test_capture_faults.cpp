@@ -69,8 +69,8 @@ TEST(CaptureFaults, NamedFaultBecomesItsOwnLine)
 /* exchange=N fails the N-th exchange with the controller. The capture's
  * exchanges begin with keythermal's, so a failure there becomes the key's
  * reply mode, which a replay gives keythermal at the same exchange; past
- * them, a failed key count or key becomes its line too, and only a failed
- * listing by index is beyond a profile, which the capture says. */
+ * them, a failed key count or key becomes its line too, and a failed
+ * listing by index stops the listing, which the capture says. */
 TEST(CaptureFaults, ExchangeFaultBecomesTheReplyItGave)
 {
 	/* keythermal: 46 key-information exchanges and the read of Tg0U (1 to
@@ -91,8 +91,8 @@ TEST(CaptureFaults, ExchangeFaultBecomesTheReplyItGave)
 		{48, "smc key=\"#KEY\" type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key "
 	             "information failed (0xe00002bc)"},
 		{50,
-	         "# The enumeration stopped at index 0 of 2: the key failed (0xe00002bc): no profile "
-	         "reproduces this."},
+	         "# The listing stopped at index 0 of the 2 keys \"#KEY\" counts: the key failed "
+	         "(0xe00002bc)."},
 		{52, "smc key=TC0P type=\"\\x00\\x00\\x00\\x00\" bytes=\"\" info=fail  # key "
 	             "information failed (0xe00002bc)"},
 	};

@@ -36,14 +36,14 @@ TEST(CaptureMachine, IdentityIsWrittenAsGivenAndOmittedWhereUnknown)
 		{"mac model=Mac15,8 version=26.0.1 build=25A362\n",
 	         "# Mac model: \"Mac15,8\"\n# macOS version: \"26.0.1\"\n# macOS build: \"25A362\"\n"
 	         "mac model=\"Mac15,8\" version=\"26.0.1\" build=\"25A362\"\n"},
-		{"mac version=" + quoted("26 \"beta\" \\ #1\xff") + "\n",
-	         "# Mac model: unknown (hw.model: No such file or directory)\n"
-	         "# macOS version: \"26 \\\"beta\\\" \\\\ #1\\xff\"\n"
-	         "# macOS build: unknown (kern.osversion: No such file or directory)\n"
-	         "mac version=\"26 \\\"beta\\\" \\\\ #1\\xff\"\n"},
+		{"mac version=" + quoted("26 \"beta\" \\ #1\x7f\xff") + "\n",
+	         "# Mac model: unknown (this machine has no hw.model)\n"
+	         "# macOS version: \"26 \\\"beta\\\" \\\\ #1\\x7f\\xff\"\n"
+	         "# macOS build: unknown (this machine has no kern.osversion)\n"
+	         "mac version=\"26 \\\"beta\\\" \\\\ #1\\x7f\\xff\"\n"},
 		{"mac model=\"\" build=" + quoted(std::string(255, 'B')) + "\n",
 	         "# Mac model: \"\"\n"
-	         "# macOS version: unknown (kern.osproductversion: No such file or directory)\n"
+	         "# macOS version: unknown (this machine has no kern.osproductversion)\n"
 	         "# macOS build: \"" +
 	                 std::string(255, 'B') +
 	                 "\"\n"
@@ -52,11 +52,11 @@ TEST(CaptureMachine, IdentityIsWrittenAsGivenAndOmittedWhereUnknown)
 		{"mac model=" + long_model + " version=26.0\n",
 	         "# Mac model: unknown (hw.model is longer than 255 bytes)\n"
 	         "# macOS version: \"26.0\"\n"
-	         "# macOS build: unknown (kern.osversion: No such file or directory)\n"
+	         "# macOS build: unknown (this machine has no kern.osversion)\n"
 	         "mac version=\"26.0\"\n"},
-		{"", "# Mac model: unknown (hw.model: No such file or directory)\n"
-	             "# macOS version: unknown (kern.osproductversion: No such file or directory)\n"
-	             "# macOS build: unknown (kern.osversion: No such file or directory)\n"},
+		{"", "# Mac model: unknown (this machine has no hw.model)\n"
+	             "# macOS version: unknown (this machine has no kern.osproductversion)\n"
+	             "# macOS build: unknown (this machine has no kern.osversion)\n"},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.mac);
@@ -91,7 +91,8 @@ TEST(CaptureKeys, OtherKeysAreListedInIndexOrderWithTheirReplies)
 		"failed (0xe00002bc)\n"
 		"smc key=Tq02 type=sp78 bytes=0a000000000000000000000000000000000000000000000000000"
 		"000000000ff size=2  # 10.0 C, not a key keythermal reads\n"
-		"smc key=tq03 type=\"flt \" bytes=0000c07f read=result:0x07  # read result 0x07\n");
+		"smc key=tq03 type=\"flt \" bytes=0000c07f read=result:0x07  # read result 0x07\n"
+		"# The listing ended at the count \"#KEY\" gives.\n");
 }
 
 /* A key count that the capture cannot use stops the listing; its line makes

@@ -84,7 +84,7 @@ TEST(CaptureRoundTrip, GeneratedMachines)
 	int failures = 0;
 	/* Captures that show each case the generator is there to reach. */
 	const char *const reached[] = {"past the 512 services", "\nfault ", "\nmac ",
-	                               "could not be read", "no profile reproduces"};
+	                               "could not be read", "\n# The listing stopped "};
 	int reaching[5] = {};
 	for (int i = 0; i < GENERATED_MACHINES && failures < 3; i++) {
 		uint64_t seed = first_seed + static_cast<uint64_t>(i);
@@ -105,20 +105,28 @@ TEST(CaptureRoundTrip, GeneratedMachines)
 		EXPECT_GT(reaching[k], 0) << "no capture holds \"" << reached[k] << "\"";
 }
 
-/* A name longer than the capture keeps whole is cut, and says so; the probes
- * read only its first 255 bytes, so they still see the same machine. */
-TEST(CaptureRoundTrip, NameLongerThanTheCaptureKeepsIsCut)
+/* A name longer than the capture reads is cut at a whole character, and
+ * says so; hidthermal reads an empty name either way, so the probes still
+ * see the same machine. */
+TEST(CaptureRoundTrip, NameLongerThanTheCaptureReadsIsCut)
 {
+	/* "\xc3\xa9" is one character: a cut at 1024 bytes would split it. */
 	std::string profile =
-		"hid product=" + quoted("GPU die " + std::string(1992, 'y')) + " temp=51.5\n";
+		"hid product=" +
+		quoted("GPU die " + std::string(1015, 'y') + "\xc3\xa9" + std::string(975, 'y')) +
+		" temp=51.5\n";
 	std::string capture, again, third;
 	ASSERT_TRUE(round_trip(&profile, &capture, false));
-	EXPECT_NE(capture.find("did not convert to UTF-8 in 1024 bytes: the line holds the 1023 "
-	                       "bytes the conversion wrote"),
+	EXPECT_NE(capture.find("  # a name of 2000 bytes, more than the 255 hidthermal reads: it "
+	                       "reads an empty name, never classified, not counted\n# The name "
+	                       "above is 2000 bytes: the line holds its first 1023, the whole "
+	                       "characters that fit in the 1024 bytes the capture reads.\n"),
 	          std::string::npos)
 		<< capture;
 	ASSERT_TRUE(round_trip(&capture, &again, false));
-	EXPECT_EQ(again.find("did not convert"), std::string::npos) << again;
+	EXPECT_EQ(again.find("# The name above"), std::string::npos) << again;
+	EXPECT_NE(again.find("  # a name of 1023 bytes, more than the 255"), std::string::npos)
+		<< again;
 	ASSERT_TRUE(round_trip(&again, &third));
 }
 

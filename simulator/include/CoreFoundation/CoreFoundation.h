@@ -59,6 +59,24 @@ Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex buffer_size
                            CFStringEncoding encoding);
 void CFRelease(CFTypeRef object);
 
+/* A string's length and its bytes in an encoding, in pieces of any size. */
+typedef unsigned char UInt8;
+typedef struct {
+	CFIndex location;
+	CFIndex length;
+} CFRange;
+
+static inline CFRange CFRangeMake(CFIndex location, CFIndex length)
+{
+	CFRange range = {location, length};
+	return range;
+}
+
+CFIndex CFStringGetLength(CFStringRef string);
+CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding encoding,
+                         UInt8 loss_byte, Boolean external_representation, UInt8 *buffer,
+                         CFIndex buffer_size, CFIndex *used_size);
+
 #ifdef __cplusplus
 }
 #endif

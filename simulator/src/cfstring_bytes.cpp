@@ -1,0 +1,165 @@
+// Simulated CoreFoundation: a string's length and its UTF-8 bytes in pieces.
+//
+// A simulated string holds its UTF-8 form. Its characters are the
+// well-formed UTF-8 sequences in it, one UTF-16 unit each, or two for a
+// sequence of four bytes, as the platform counts a string's length; a byte
+// that starts no well-formed sequence is a character of its own, one unit,
+// whose UTF-8 form is that byte (a profile can give bytes that no string on
+// the platform holds; they pass through as they are).
+#include <string.h>
+
+#include "sim_internal.h"
+
+namespace {
+
+bool continuation(unsigned char c)
+{
+	return (c & 0xC0) == 0x80;
+}
+
+// The bytes of the character at bytes[0], 1 to 4; `left` bytes remain.
+size_t character_size(const unsigned char *bytes, size_t left)
+{
+	unsigned char c = bytes[0];
+	size_t size = c >= 0xC2 && c <= 0xDF   ? 2
+	              : c >= 0xE0 && c <= 0xEF ? 3
+	              : c >= 0xF0 && c <= 0xF4 ? 4
+	                                       : 1;
+	if (size == 1 || size > left)
+		return 1;
+	// The second byte's range rules out overlong forms, surrogates and
+	// values past U+10FFFF.
+	unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+	unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+	if (bytes[1] < low || bytes[1] > high)
+		return 1;
+	for (size_t i = 2; i < size; ++i)
+		if (!continuation(bytes[i]))
+			return 1;
+	return size;
+}
+
+CFIndex units_of(size_t size)
+{
+	return size == 4 ? 2 : 1;
+}
+
+CFIndex string_units(const sim_object *o)
+{
+	CFIndex units = 0;
+	for (size_t at = 0; at < o->length;) {
+		size_t size = character_size(o->bytes + at, o->length - at);
+		units += units_of(size);
+		at += size;
+	}
+	return units;
+}
+
+// The byte offset of unit `unit`; false when it falls inside a character.
+bool byte_offset(const sim_object *o, CFIndex unit, size_t *offset)
+{
+	size_t at = 0;
+	CFIndex units = 0;
+	while (units < unit && at < o->length) {
+		size_t size = character_size(o->bytes + at, o->length - at);
+		units += units_of(size);
+		at += size;
+	}
+	*offset = at;
+	return units == unit;
+}
+
+void trace_encoding(CFStringEncoding encoding)
+{
+	if (encoding == kCFStringEncodingUTF8)
+		sim_trace_add(" kCFStringEncodingUTF8");
+	else
+		sim_trace_add(" 0x%x", (unsigned)encoding);
+}
+
+// Whether the arguments of a CFStringGetBytes call can be served; records
+// the caller's faults. `o` is the string, or null.
+bool bytes_call_valid(const sim_object *o, CFRange range, Boolean external, const UInt8 *buffer,
+                      CFIndex buffer_size, size_t *start, size_t *end)
+{
+	if (!o)
+		return false;
+	CFIndex units = string_units(o);
+	if (range.location < 0 || range.length < 0 || range.location > units ||
+	    range.length > units - range.location) {
+		sim_trace_fault("range %ld+%ld is outside the string's %ld units", range.location,
+		                range.length, units);
+		return false;
+	}
+	if (!byte_offset(o, range.location, start) ||
+	    !byte_offset(o, range.location + range.length, end)) {
+		sim_trace_fault("a range that splits a character is not simulated");
+		return false;
+	}
+	if (external) {
+		sim_trace_fault("an external representation is not simulated");
+		return false;
+	}
+	if (buffer && buffer_size < 0) {
+		sim_trace_fault("buffer size %ld is negative", buffer_size);
+		return false;
+	}
+	return true;
+}
+
+} // namespace
+
+SIM_EXPORT CFIndex CFStringGetLength(CFStringRef string)
+{
+	sim_object *o = sim_call_begin_on("CFStringGetLength", string, SIM_STRING, "string");
+	CFIndex units = o ? string_units(o) : 0;
+	sim_trace_add(" -> %ld", units);
+	sim_call_end();
+	return units;
+}
+
+// Converts the whole characters of the range, in order, that fit in the
+// buffer, writing no terminator; with no buffer, counts the bytes the whole
+// range needs. Returns the units converted and sets *used_size to the bytes.
+SIM_EXPORT CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding encoding,
+                                    UInt8 loss_byte, Boolean external_representation, UInt8 *buffer,
+                                    CFIndex buffer_size, CFIndex *used_size)
+{
+	sim_object *o = sim_call_begin_on("CFStringGetBytes", string, SIM_STRING, "string");
+	sim_trace_add(" %ld+%ld", range.location, range.length);
+	trace_encoding(encoding);
+	sim_trace_add(" %u %s", loss_byte, external_representation ? "true" : "false");
+	if (buffer)
+		sim_trace_add(" %ld", buffer_size);
+	else
+		sim_trace_add(" NULL");
+	size_t start = 0, end = 0;
+	bool valid = bytes_call_valid(o, range, external_representation, buffer, buffer_size,
+	                              &start, &end);
+	if (sim_call_fails(NULL, "0 0")) {
+		if (used_size)
+			*used_size = 0;
+		return 0;
+	}
+	CFIndex converted = 0;
+	size_t written = 0;
+	if (valid && encoding == kCFStringEncodingUTF8) {
+		for (size_t at = start; at < end;) {
+			size_t size = character_size(o->bytes + at, end - at);
+			if (buffer && written + size > (size_t)buffer_size)
+				break;
+			converted += units_of(size);
+			written += size;
+			at += size;
+		}
+		if (buffer && written)
+			memcpy(buffer, o->bytes + start, written);
+	}
+	if (used_size)
+		*used_size = (CFIndex)written;
+	sim_trace_add(" -> %ld %zu", converted, written);
+	if (buffer && written)
+		sim_trace_quoted(" ", o->bytes + start, written);
+	sim_call_end();
+	return converted;
+}

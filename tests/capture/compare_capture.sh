@@ -1,0 +1,87 @@
+#!/bin/sh
+# compare_capture.sh BUILD_DIR PROFILES_DIR
+#
+# tools/compare-capture on simulated records: a capture of each shipped
+# machine with the probes' lines on that machine agrees; a record where a
+# real line or the capture's account disagrees with the replay fails, and
+# says which field and which sensors or keys.
+set -u
+build=$1 profiles=$2
+compare=$(dirname "$0")/../../tools/compare-capture
+scratch=$(mktemp -d) || exit 1
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+# record DIR PROFILE: the capture of the machine and three lines of each probe.
+record() {
+	mkdir -p "$1"
+	THERMAL_SIM_PROFILE=$2 "$build/bin/thermalcapture" > "$1/runner.profile" || return 1
+	for n in 1 2 3; do
+		THERMAL_SIM_PROFILE=$2 "$build/bin/hidthermal" > "$1/hidthermal.$n.out" || return 1
+		THERMAL_SIM_PROFILE=$2 "$build/bin/keythermal" > "$1/keythermal.$n.out" || return 1
+	done
+}
+
+machines=0
+for profile in "$profiles"/*.profile "$profiles"/machines/*.profile; do
+	dir=$scratch/$(basename "$profile" .profile)
+	record "$dir" "$profile" || { fail "$profile: could not be recorded"; continue; }
+	"$compare" "$dir" "$build" > "$scratch/said" 2>&1 ||
+		fail "$profile: the replay of its capture disagrees: $(cat "$scratch/said")"
+	grep -q '^compare-capture: the replay agrees with the machine.s 6 lines' "$scratch/said" ||
+		fail "$profile: compare-capture says: $(cat "$scratch/said")"
+	machines=$((machines + 1))
+done
+[ "$machines" -ge 13 ] || fail "only $machines shipped machines found in $profiles"
+
+# case NAME FILE SED STATUS EXPECTED: the default machine's record with FILE
+# edited by SED; compare-capture must exit with STATUS and say EXPECTED (a
+# fixed string) when STATUS is not 0.
+record "$scratch/base" "$profiles/default.profile" || fail "the default machine could not be recorded"
+case_() {
+	rm -rf "$scratch/case"
+	cp -R "$scratch/base" "$scratch/case"
+	sed "$3" "$scratch/base/$2" > "$scratch/case/$2"
+	cmp -s "$scratch/base/$2" "$scratch/case/$2" && { fail "$1: the edit changed nothing"; return; }
+	"$compare" "$scratch/case" "$build" > "$scratch/said" 2>&1
+	status=$?
+	[ "$status" -eq "$4" ] || fail "$1: exit status $status, not $4: $(cat "$scratch/said")"
+	[ -z "$5" ] || grep -qF -- "$5" "$scratch/said" || fail "$1: does not say '$5': $(cat "$scratch/said")"
+}
+
+case_ "another status" hidthermal.2.out 's/"status":"ok"/"status":"no_readable_gpu_or_soc_sensor"/' 1 \
+	'DISAGREES: hidthermal.2.out: status is no_readable_gpu_or_soc_sensor on the machine, ok on the replay'
+case_ "another count" hidthermal.3.out 's/"gpu_sensors":3/"gpu_sensors":2/' 1 \
+	'DISAGREES: hidthermal.3.out: gpu_sensors is 2 on the machine, 3 on the replay'
+case_ "another count shows the GPU sensors" hidthermal.3.out 's/"gpu_sensors":3/"gpu_sensors":2/' 1 \
+	'  capture: hid product="GPU Hotspot" temp=58.75  # GPU hotspot, accepted'
+case_ "another count shows the replay's reads" hidthermal.3.out 's/"gpu_sensors":3/"gpu_sensors":2/' 1 \
+	'  replay:  CFStringGetCString #21 256 kCFStringEncodingUTF8 -> true "GPU Hotspot"'
+case_ "a temperature just past the tolerance" hidthermal.1.out 's/"gpu_core_c":51.50/"gpu_core_c":56.51/' 1 \
+	'DISAGREES: hidthermal.1.out: gpu_core_c is 56.51 on the machine, 51.50 on the replay (tolerance 5 C)'
+case_ "a temperature at the tolerance" hidthermal.1.out 's/"gpu_core_c":51.50/"gpu_core_c":46.50/' 0 ''
+case_ "null for a reading" hidthermal.1.out 's/"gpu_hotspot_c":58.75/"gpu_hotspot_c":null/' 1 \
+	'DISAGREES: hidthermal.1.out: gpu_hotspot_c is null on the machine, 58.75 on the replay'
+case_ "another key status" keythermal.2.out 's/"status":"ok","gpu_smc_c":55.00,"gpu_sensor_count":6/"status":"gpu_smc_not_exposed","gpu_smc_c":null,"gpu_sensor_count":0/' 1 \
+	'DISAGREES: keythermal.2.out: status is gpu_smc_not_exposed on the machine, ok on the replay'
+case_ "another key count shows the keys" keythermal.1.out 's/"gpu_sensor_count":6/"gpu_sensor_count":5/' 1 \
+	'  replay:  key Tg0X command 5 -> 0 80'
+case_ "a key temperature past the tolerance" keythermal.3.out 's/"gpu_smc_c":55.00/"gpu_smc_c":49.99/' 1 \
+	'DISAGREES: keythermal.3.out: gpu_smc_c is 49.99 on the machine, 55.00 on the replay (tolerance 5 C)'
+case_ "not a line of the probe" keythermal.3.out 's/.*/Segmentation fault/' 1 \
+	'DISAGREES: keythermal.3.out is not a line of keythermal: Segmentation fault'
+case_ "the capture's account of hidthermal" runner.profile 's/^\(# hidthermal prints: .*\)"soc_sensors":5/\1"soc_sensors":4/' 1 \
+	'DISAGREES: the capture says hidthermal prints'
+case_ "the capture's account of keythermal" runner.profile 's/^\(# keythermal prints: .*\)55\.00/\154.00/' 1 \
+	'DISAGREES: the capture says keythermal prints'
+case_ "a capture the simulator cannot load" runner.profile 's/^smc service=present/smc service=maybe/' 2 \
+	'hidthermal cannot replay'
+
+rm "$scratch/base/keythermal.1.out"
+"$compare" "$scratch/base" "$build" > "$scratch/said" 2>&1
+status=$?
+if [ "$status" -ne 2 ] || ! grep -q 'no real line of keythermal' "$scratch/said"; then
+	fail "without a real line: exit status $status: $(cat "$scratch/said")"
+fi
+exit $failed
