@@ -3,12 +3,6 @@
 #include "hid_source.h"
 #include "temp_stat.h"
 
-struct hid_stats {
-	temp_stat gpu_core;
-	temp_stat gpu_hotspot;
-	temp_stat soc;
-};
-
 static void visit_services(hid_source *source, hid_stats *stats)
 {
 	int count = hid_service_count(source);
@@ -36,7 +30,7 @@ static void visit_services(hid_source *source, hid_stats *stats)
 	}
 }
 
-static void print_report(FILE *out, const hid_stats *stats, const char *status)
+void hid_print_report(FILE *out, const hid_stats *stats, const char *status)
 {
 	fputs("{\"gpu_core_c\":", out);
 	print_temp_value(out, stats->gpu_core.max_c);
@@ -67,5 +61,5 @@ void hid_run(FILE *out)
 			status = HID_STATUS_NO_READABLE;
 		hid_close_source(&source);
 	}
-	print_report(out, &stats, status);
+	hid_print_report(out, &stats, status);
 }

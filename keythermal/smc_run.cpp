@@ -7,7 +7,7 @@
 #include "temp_stat.h"
 
 /* The three lines without a temperature differ only in their token. */
-static void print_failure(FILE *out, const char *status)
+void smc_print_failure(FILE *out, const char *status)
 {
 	fprintf(out, "{\"status\":\"%s\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n", status);
 }
@@ -17,11 +17,11 @@ void smc_run(FILE *out)
 	smc_connection connection = 0;
 	smc_open_result opened = smc_open(&connection);
 	if (opened == SMC_OPEN_NOT_FOUND) {
-		print_failure(out, SMC_STATUS_UNAVAILABLE);
+		smc_print_failure(out, SMC_STATUS_UNAVAILABLE);
 		return;
 	}
 	if (opened == SMC_OPEN_REFUSED) {
-		print_failure(out, SMC_STATUS_ACCESS_UNAVAILABLE);
+		smc_print_failure(out, SMC_STATUS_ACCESS_UNAVAILABLE);
 		return;
 	}
 
@@ -39,10 +39,14 @@ void smc_run(FILE *out)
 		temp_stat_add(&gpu, t);
 	}
 	smc_close(connection);
+	smc_print_result(out, &gpu);
+}
 
-	if (gpu.accepted != 0)
+void smc_print_result(FILE *out, const temp_stat *gpu)
+{
+	if (gpu->accepted != 0)
 		fprintf(out, "{\"status\":\"%s\",\"gpu_smc_c\":%.2f,\"gpu_sensor_count\":%u}\n",
-		        SMC_STATUS_OK, gpu.max_c, gpu.accepted);
+		        SMC_STATUS_OK, gpu->max_c, gpu->accepted);
 	else
-		print_failure(out, SMC_STATUS_NOT_EXPOSED);
+		smc_print_failure(out, SMC_STATUS_NOT_EXPOSED);
 }

@@ -3,14 +3,13 @@
 
 #include <stdio.h>
 
+#include "hid_run.h"
 #include "temp_stat.h"
 
 /* What hidthermal folds from the readings the capture wrote. */
 struct hid_account {
 	const char *status;
-	temp_stat gpu_core;
-	temp_stat gpu_hotspot;
-	temp_stat soc;
+	hid_stats stats;
 };
 
 /* What keythermal folds from the readings the capture wrote. */
@@ -26,7 +25,7 @@ void capture_heading(FILE *out);
 void capture_machine(FILE *out);
 void capture_hid(FILE *out, hid_account *account);
 void capture_smc(FILE *out, smc_account *account);
-/* The two lines the probes print, as comments, in the probes' formats. */
+/* The two lines the probes print, as comments, by the probes' own report code. */
 void capture_accounts(FILE *out, const hid_account *hid, const smc_account *smc);
 
 #endif

@@ -1,11 +1,10 @@
 /* The capture's first and last lines: what wrote the profile and when, and
  * the lines the probes print on this machine, worked out from the readings
- * the profile holds, in the probes' own formats (hid_run.cpp, smc_run.cpp). */
+ * the profile holds, printed by the probes' own report code. */
 #include <time.h>
 
 #include "capture.h"
-#include "hid_status.h"
-#include "smc_status.h"
+#include "smc_run.h"
 
 void capture_heading(FILE *out)
 {
@@ -19,27 +18,17 @@ void capture_heading(FILE *out)
 
 static void account_hid(FILE *out, const hid_account *hid)
 {
-	fputs("# hidthermal prints: {\"gpu_core_c\":", out);
-	print_temp_value(out, hid->gpu_core.max_c);
-	fputs(",\"gpu_hotspot_c\":", out);
-	print_temp_value(out, hid->gpu_hotspot.max_c);
-	fputs(",\"soc_c\":", out);
-	print_temp_value(out, hid->soc.max_c);
-	fprintf(out, ",\"gpu_sensors\":%d,\"soc_sensors\":%d,\"status\":\"%s\"}\n",
-	        static_cast<int>(hid->gpu_core.accepted + hid->gpu_hotspot.accepted),
-	        static_cast<int>(hid->soc.accepted), hid->status);
+	fputs("# hidthermal prints: ", out);
+	hid_print_report(out, &hid->stats, hid->status);
 }
 
 static void account_smc(FILE *out, const smc_account *smc)
 {
 	fputs("# keythermal prints: ", out);
-	if (smc->status == nullptr && smc->gpu.accepted != 0) {
-		fprintf(out, "{\"status\":\"%s\",\"gpu_smc_c\":%.2f,\"gpu_sensor_count\":%u}\n",
-		        SMC_STATUS_OK, smc->gpu.max_c, smc->gpu.accepted);
-		return;
-	}
-	fprintf(out, "{\"status\":\"%s\",\"gpu_smc_c\":null,\"gpu_sensor_count\":0}\n",
-	        smc->status != nullptr ? smc->status : SMC_STATUS_NOT_EXPOSED);
+	if (smc->status != nullptr)
+		smc_print_failure(out, smc->status);
+	else
+		smc_print_result(out, &smc->gpu);
 }
 
 void capture_accounts(FILE *out, const hid_account *hid, const smc_account *smc)

@@ -149,9 +149,9 @@ static void write_verdict(FILE *out, int index, const service_view *view, hid_ac
 		fputs(", out of range\n", out);
 	else {
 		fputs(", accepted\n", out);
-		temp_stat *stat = cls == SENSOR_GPU_CORE      ? &account->gpu_core
-		                  : cls == SENSOR_GPU_HOTSPOT ? &account->gpu_hotspot
-		                                              : &account->soc;
+		temp_stat *stat = cls == SENSOR_GPU_CORE      ? &account->stats.gpu_core
+		                  : cls == SENSOR_GPU_HOTSPOT ? &account->stats.gpu_hotspot
+		                                              : &account->stats.soc;
 		temp_stat_add(stat, t);
 	}
 }
@@ -212,9 +212,9 @@ static void write_service(FILE *out, int index, const service_view *view, hid_ac
 
 void capture_hid(FILE *out, hid_account *account)
 {
-	temp_stat_init(&account->gpu_core);
-	temp_stat_init(&account->gpu_hotspot);
-	temp_stat_init(&account->soc);
+	temp_stat_init(&account->stats.gpu_core);
+	temp_stat_init(&account->stats.gpu_hotspot);
+	temp_stat_init(&account->stats.soc);
 	fprintf(out, "\n# HID temperature sensors: the services of usage page 0xFF00 and usage 5, "
 	             "in the order listed.\n");
 	hid_source source;
@@ -234,7 +234,7 @@ void capture_hid(FILE *out, hid_account *account)
 		write_service(out, static_cast<int>(i), &view, account);
 	}
 	hid_close_source(&source);
-	bool any = account->gpu_core.accepted != 0 || account->gpu_hotspot.accepted != 0 ||
-	           account->soc.accepted != 0;
+	bool any = account->stats.gpu_core.accepted != 0 ||
+	           account->stats.gpu_hotspot.accepted != 0 || account->stats.soc.accepted != 0;
 	account->status = any ? HID_STATUS_OK : HID_STATUS_NO_READABLE;
 }
