@@ -63,7 +63,7 @@ platform = $(shell sed -n 's/^THERMAL_PLATFORM:INTERNAL=//p' $(BUILD)/CMakeCache
 
 run: build
 	@if [ "$(platform)" = simulated ]; then \
-		echo "make run: on the simulated machine $${THERMAL_SIM_PROFILE:-simulator/profiles/default.profile}, not this computer's sensors:"; \
+		echo "make run: the two lines below come from the simulated machine of $${THERMAL_SIM_PROFILE:-simulator/profiles/default.profile}, not from this computer's sensors"; \
 	fi
 	@$(BUILD)/bin/hidthermal
 	@$(BUILD)/bin/keythermal
