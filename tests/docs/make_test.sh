@@ -69,15 +69,22 @@ objects=$(find "$tree/build" -name '*.o' -path '*/tests/*' | head -n 3)
 [ -z "$objects" ] || fail "make run compiled test sources: $objects"
 
 # Install after a source changed: what make built goes in, unchanged, and
-# nothing in the build but the install manifest is written.
+# nothing in the build but the install manifest is written. Run as root (as
+# sudo runs it) on a build of another user's, it leaves no file of root's.
 optin=
 [ "$simulated" = 1 ] && optin=THERMAL_INSTALL_SIMULATED=1
+as_root=0
+[ "$(id -u)" -eq 0 ] && chown -R 65534:65534 "$tree/build" && as_root=1
 sleep 1
 touch "$scratch/stamp" "$tree/hidthermal/main.cpp"
 mk install DESTDIR="$scratch/stage" $optin > "$scratch/out" 2> "$scratch/err" ||
 	fail "make install after make run failed: $(cat "$scratch/err")"
 written=$(find "$tree/build" -type f -newer "$scratch/stamp" ! -name install_manifest.txt | head -n 5)
 [ -z "$written" ] || fail "make install wrote into the build: $written"
+if [ "$as_root" = 1 ]; then
+	rooted=$(find "$tree/build" -user 0 | head -n 5)
+	[ -z "$rooted" ] || fail "make install as root left files of root's in the build: $rooted"
+fi
 for program in hidthermal keythermal thermalcapture; do
 	cmp -s "$tree/build/bin/$program" "$scratch/stage/usr/local/bin/$program" ||
 		fail "the installed $program is not the one make run built"
