@@ -24,10 +24,32 @@ endif
 # Prerequisites in the order given: the packages before the configure that
 # looks for them.
 .NOTPARALLEL:
-.PHONY: all deps-build deps-test deps-bench deps-check configure build run test \
+.PHONY: help all deps-build deps-test deps-bench deps-check configure build run test \
 	install uninstall bench clean
 
 all: build
+
+# One line for each target; a test holds it to the targets above.
+help:
+	@echo 'Targets (make TARGET):'
+	@echo '  run          build the three programs and print one line from each probe'
+	@echo '  test         build the test suites and run them in parallel; print failures in full'
+	@echo '  all          the default: build hidthermal, keythermal and thermalcapture'
+	@echo '  build        the same as all'
+	@echo '  install      put what make built into PREFIX (default /usr/local); builds nothing'
+	@echo '  uninstall    remove exactly the files that the last install put in place'
+	@echo '  bench        measure a probe run against a baseline program (build-bench)'
+	@echo '  clean        remove the build directory ($(BUILD))'
+	@echo '  asan         run the test suite under AddressSanitizer and UBSan (Linux)'
+	@echo '  memcheck     run the programs under valgrind on every shipped profile (Linux)'
+	@echo '  lint         check the sources: clang-tidy, cppcheck, the house style'
+	@echo '  fuzz         run each fuzzer for FUZZ_SECONDS (default 60) seconds (Linux)'
+	@echo '  configure    configure $(BUILD) with CMake (run and test do it as needed)'
+	@echo '  deps-build   install what building needs and this machine lacks'
+	@echo '  deps-test    the same for the test suite'
+	@echo '  deps-bench   the same for the benchmark'
+	@echo '  deps-check   the same for asan, memcheck, lint and fuzz'
+	@echo '  help         this list'
 
 deps-build:
 	@tools/install-deps build
@@ -42,29 +64,54 @@ deps-check:
 configure: deps-build
 	@cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS) >/dev/null
 
+# The programs alone (and the simulator beneath them on Linux); the test
+# suites are built by make test.
+PROGRAMS := hidthermal keythermal thermalcapture
 build: configure
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) --target $(PROGRAMS)
+
+# The build's cache says whether the programs run on the simulated machine.
+platform = $(shell sed -n 's/^THERMAL_PLATFORM:INTERNAL=//p' $(BUILD)/CMakeCache.txt 2>/dev/null)
 
 run: build
+	@if [ "$(platform)" = simulated ]; then \
+		echo "make run: the two lines below come from the simulated machine of $${THERMAL_SIM_PROFILE:-simulator/profiles/default.profile}, not from this computer's sensors"; \
+	fi
 	@$(BUILD)/bin/hidthermal
 	@$(BUILD)/bin/keythermal
 
 # The build says in its cache whether it has a test suite (THERMAL_TEST_SUITE).
-test: deps-test build
+# tools/run-tests runs it on all cores and prints a summary, with the whole
+# output of each test that failed.
+test: deps-test configure
 	@case "$$(sed -n 's/^THERMAL_TEST_SUITE:INTERNAL=//p' $(BUILD)/CMakeCache.txt)" in \
 	built) ;; \
 	off) echo "make test: $(BUILD) is configured without the test suite (THERMAL_TESTS=OFF); configure it with -DTHERMAL_TESTS=ON" >&2; exit 1 ;; \
 	*) echo 'make test: GoogleTest is missing; install it with $(GTEST_INSTALL) (or: tools/install-deps test)' >&2; exit 1 ;; \
 	esac
-	ctest --test-dir $(BUILD) --output-on-failure
+	cmake --build $(BUILD)
+	@tools/run-tests $(BUILD)
 
-# Both programs into $(PREFIX)/bin, the manual pages into
-# $(PREFIX)/share/man/man1, all under $(DESTDIR) if given. Off macOS this
-# refuses unless THERMAL_INSTALL_SIMULATED=1 (the programs are simulated).
+# Puts in place what make built, and builds nothing: sudo make install never
+# leaves files of root's in the build. Both programs into $(PREFIX)/bin, the
+# manual pages into $(PREFIX)/share/man/man1, all under $(DESTDIR) if given.
+# Programs built against the simulated machine (off macOS) are refused unless
+# THERMAL_INSTALL_SIMULATED=1; then the simulator is installed beside them.
+# Each refusal is make's one line ($(error)). The install manifest is handed
+# to the build's owner, for the next install and uninstall.
 PREFIX ?= /usr/local
-install: build
+built = $(and $(wildcard $(BUILD)/cmake_install.cmake),\
+	$(filter 3,$(words $(wildcard $(addprefix $(BUILD)/bin/,$(PROGRAMS))))))
+nothing_built = make install: nothing is built in $(BUILD)/ to install; run make first, without sudo
+simulated_refused = make install: refusing to install hidthermal, keythermal and thermalcapture: \
+	they were built against the simulated machine, not macOS, and would print simulated \
+	readings (THERMAL_INSTALL_SIMULATED=1 installs them anyway)
+install:
+	@$(if $(built),,$(error $(nothing_built)))
+	@$(if $(filter simulated,$(platform)),$(if $(filter 1,$(THERMAL_INSTALL_SIMULATED)),,$(error $(simulated_refused))))
 	DESTDIR='$(DESTDIR)' THERMAL_INSTALL_SIMULATED='$(THERMAL_INSTALL_SIMULATED)' \
 		cmake --install $(BUILD) --prefix '$(PREFIX)'
+	@[ "$$(id -u)" -ne 0 ] || chown "$$(ls -ldn $(BUILD) | awk '{print $$3 ":" $$4}')" $(BUILD)/install_manifest.txt
 
 # Removes exactly the files that the last install put in place (give it the
 # same DESTDIR).

@@ -6,8 +6,10 @@
 # PREFIX/bin and their manual pages into PREFIX/share/man/man1 (PREFIX
 # defaults to /usr/local), and uninstall removes exactly those files. With
 # SIMULATED=1 (programs built against the simulated machine), a plain install
-# refuses with its reason and installs nothing, and THERMAL_INSTALL_SIMULATED=1
-# lets it run.
+# refuses in one line and installs nothing, and THERMAL_INSTALL_SIMULATED=1
+# installs the simulator too, in PREFIX/lib/thermal-probes, where the
+# programs find it relative to themselves: the staged tree runs after it and
+# the build are moved.
 set -u
 . "$(dirname "$0")/lib.sh"
 src=$1 check_output=$2 simulated=$3
@@ -26,8 +28,9 @@ if [ "$simulated" = 1 ]; then
 	mk install DESTDIR="$stage" > "$scratch/out" 2> "$scratch/err"
 	status=$?
 	[ "$status" -ne 0 ] || fail "a plain make install of simulated programs succeeded"
-	grep -q 'Refusing to install: hidthermal, keythermal and thermalcapture were built against the simulated machine, not macOS' "$scratch/err" ||
+	grep -q 'refusing to install hidthermal, keythermal and thermalcapture: they were built against the simulated machine, not macOS' "$scratch/err" ||
 		fail "a plain make install does not say why it refuses: $(cat "$scratch/err")"
+	[ "$(wc -l < "$scratch/err")" -eq 1 ] || fail "a plain make install refuses in more than one line: $(cat "$scratch/err")"
 	[ -z "$(find "$stage" ! -type d 2>/dev/null)" ] ||
 		fail "a refused make install installed: $(find "$stage" ! -type d)"
 	[ ! -e "$build/install_manifest.txt" ] || fail "a refused make install wrote a manifest"
@@ -59,6 +62,7 @@ for prefix in default /opt/thermal; do
 -rwxr-xr-x $root/bin/keythermal
 -rwxr-xr-x $root/bin/thermalcapture
 END
+	[ "$simulated" = 1 ] && echo "-rw-r--r-- $root/lib/thermal-probes/libthermal_sim.so" >> "$scratch/expected"
 	sort -k2 "$scratch/expected" > "$scratch/expected.sorted"
 	staged_files "$stage" | sort -k2 > "$scratch/staged"
 	if ! cmp -s "$scratch/expected.sorted" "$scratch/staged"; then
@@ -70,10 +74,14 @@ END
 		cmp -s "$src/docs/$page" "$stage$root/share/man/man1/$page" ||
 			fail "the installed $page is not docs/$page"
 	done
-	# The installed programs run and print their line.
-	"$stage$root/bin/hidthermal" | "$check_output" hid || fail "the installed hidthermal printed no valid line"
-	"$stage$root/bin/keythermal" | "$check_output" smc || fail "the installed keythermal printed no valid line"
-	"$stage$root/bin/thermalcapture" | grep -q '^smc service=' || fail "the installed thermalcapture wrote no profile"
+	# The installed programs run and print their line, needing nothing of
+	# the build or of where they were staged.
+	{ mv "$build" "$build.away" && mv "$stage" "$stage.moved"; } || fail "cannot move the build and the stage"
+	moved=$stage.moved$root/bin
+	"$moved/hidthermal" | "$check_output" hid || fail "the installed hidthermal printed no valid line"
+	"$moved/keythermal" | "$check_output" smc || fail "the installed keythermal printed no valid line"
+	"$moved/thermalcapture" | grep -q '^smc service=' || fail "the installed thermalcapture wrote no profile"
+	{ mv "$build.away" "$build" && mv "$stage.moved" "$stage"; } || fail "cannot move the build and the stage back"
 
 	# Uninstall without the install's DESTDIR finds nothing, and keeps the
 	# record; with it, uninstall removes what install put, and nothing else.

@@ -4,7 +4,9 @@
 # README.md stays true: its first lines show make run and make test, its
 # example report lines are lines the programs can print, its "why is my
 # reading null?" table has a row for every status token of both programs,
-# and its relative links lead to files that exist.
+# and its relative links lead to files that exist. The machine library says
+# where its readings come from within the repository: its README's links and
+# the tables its profiles name are there.
 set -u
 . "$(dirname "$0")/lib.sh"
 src=$1 check_output=$2
@@ -33,9 +35,27 @@ for token in $(cat "$scratch/hid.tokens" "$scratch/smc.tokens"); do
 	grep -q "^| \`$token\` |" "$scratch/rows" || fail "the null-reading table has no row for $token"
 done
 
-grep -o '](\([^)#:]*\))' "$readme" | sed 's/^](//; s/)$//' | sort -u > "$scratch/links"
-[ -s "$scratch/links" ] || fail "README.md has no relative link"
-while IFS= read -r link; do
-	[ -e "$src/$link" ] || fail "README.md links to $link, which does not exist"
-done < "$scratch/links"
+# links FILE: every relative link of FILE leads to a file, from FILE's folder.
+links() {
+	grep -o '](\([^)#:]*\))' "$1" | sed 's/^](//; s/)$//' | sort -u > "$scratch/links"
+	[ -s "$scratch/links" ] || fail "$1 has no relative link"
+	while IFS= read -r link; do
+		[ -e "$(dirname "$1")/$link" ] || fail "$1 links to $link, which does not exist"
+	done < "$scratch/links"
+}
+links "$readme"
+
+machines=$src/simulator/profiles/machines
+if [ -f "$machines/README.md" ]; then
+	links "$machines/README.md"
+else
+	fail "the machine library has no README"
+fi
+for profile in "$machines"/*.profile; do
+	tables=$(grep '^#' "$profile" | grep -o '[A-Za-z0-9_.-]*\.tsv' | sort -u)
+	[ -n "$tables" ] || fail "$profile names no table of facts"
+	for table in $tables; do
+		[ -f "$machines/$table" ] || fail "$profile refers to $table, which is not beside it"
+	done
+done
 finish

@@ -1,8 +1,8 @@
 # Apple M1 Ultra, as public sensor dumps show its SMC GPU keys at idle.
 #
-# Facts: published SMC sensor dumps of this machine, summarised in the
-# project's machine facts (m1.tsv). This replays those readings on the
-# simulator; it is not a run on the Mac.
+# Facts: published SMC sensor dumps of this machine, summarised in the table
+# m1.tsv beside this profile. This replays those readings on the simulator; it
+# is not a run on the Mac.
 #
 # Observed: every SMC value (flt keys: the reading as a little-endian IEEE
 # single-precision float). Nothing is filled in.

@@ -1,7 +1,7 @@
 # Apple M1 (base chip), as public sensor dumps show it at idle.
 #
 # Facts: published HID and SMC sensor dumps of this machine, summarised in the
-# project's machine facts (m1.tsv). This replays those readings on the
+# table m1.tsv beside this profile. This replays those readings on the
 # simulator; it is not a run on the Mac. Each HID name appears once, as in the
 # facts, though the real machine has several services of some names, so its
 # counts are higher than this profile's.

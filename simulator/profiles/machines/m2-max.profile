@@ -1,7 +1,7 @@
 # Apple M2 Max, as public sensor dumps show it at idle.
 #
 # Facts: published HID and SMC sensor dumps of this machine, summarised in the
-# project's machine facts (m2.tsv). This replays those readings on the
+# table m2.tsv beside this profile. This replays those readings on the
 # simulator; it is not a run on the Mac. Each HID name appears once, as in the
 # facts: the real machine has 64 matching services under these 29 names, so
 # its counts are higher than this profile's.

@@ -1,8 +1,8 @@
 # Apple M2 (base chip), as public sensor dumps show its SMC keys at idle.
 #
-# Facts: published SMC sensor dumps of this machine, summarised in the
-# project's machine facts (m2.tsv). This replays those readings on the
-# simulator; it is not a run on the Mac.
+# Facts: published SMC sensor dumps of this machine, summarised in the table
+# m2.tsv beside this profile. This replays those readings on the simulator; it
+# is not a run on the Mac.
 #
 # Observed: every SMC value (flt keys: the reading as a little-endian IEEE
 # single-precision float).

@@ -1,0 +1,92 @@
+#!/bin/sh
+# make_test.sh SOURCE_DIR CHECK_OUTPUT SIMULATED
+#
+# The Makefile as a newcomer meets it, in a copy of the source tree with no
+# build: make help has one line for each target; sudo make install before
+# anything is built says so in one line and creates nothing; make run builds
+# the three programs and no test binary, and prints the two report lines
+# (with SIMULATED=1, after one line saying that they come from the simulated
+# machine); make install then puts in place what was built and builds
+# nothing, though a source is newer.
+set -u
+. "$(dirname "$0")/lib.sh"
+src=$1 check_output=$2 simulated=$3
+need make cmake tar
+
+# Only what this test passes reaches the Makefile: no options of an outer make.
+unset MAKEFLAGS MFLAGS MAKELEVEL DESTDIR PREFIX THERMAL_INSTALL_SIMULATED BUILD CMAKE_FLAGS \
+	THERMAL_SIM_PROFILE THERMAL_SIM_TRACE
+tree=$scratch/tree
+if ! { mkdir "$tree" &&
+	(cd "$src" && tar cf - --exclude './build*' --exclude ./.git --exclude ./.deps .) |
+	(cd "$tree" && tar xf -); }; then
+	fail "cannot copy the source tree"
+	finish
+fi
+mk() { make -s --no-print-directory -C "$tree" "$@"; }
+
+# make help: one line "  TARGET  what it does" for each phony target.
+awk '/^\.PHONY:/ { phony = 1; sub(/^\.PHONY:/, "") }
+	phony { more = /\\$/; sub(/\\$/, ""); print; phony = more }' "$tree/Makefile" |
+	tr '\t' ' ' | tr -s ' ' '\n' | grep . | sort -u > "$scratch/targets"
+[ -s "$scratch/targets" ] || fail "no phony target read from the Makefile"
+mk help > "$scratch/help" 2>&1 || fail "make help failed: $(cat "$scratch/help")"
+sed -n 's/^  \([^ ][^ ]*\)  *[^ ].*/\1/p' "$scratch/help" | sort > "$scratch/listed"
+uniq -d "$scratch/listed" > "$scratch/twice"
+[ -s "$scratch/twice" ] && fail "make help lists more than once: $(cat "$scratch/twice")"
+sort -u "$scratch/listed" | comm -23 "$scratch/targets" - > "$scratch/unlisted"
+[ -s "$scratch/unlisted" ] && fail "make help does not list: $(cat "$scratch/unlisted")"
+sort -u "$scratch/listed" | comm -13 "$scratch/targets" - > "$scratch/unknown"
+[ -s "$scratch/unknown" ] && fail "make help lists what is no target: $(cat "$scratch/unknown")"
+
+# Install before any build: one line, and neither the build nor the stage made.
+mk install DESTDIR="$scratch/early" > "$scratch/out" 2> "$scratch/err" &&
+	fail "make install with nothing built succeeded"
+{ [ "$(wc -l < "$scratch/err")" -eq 1 ] && grep -q 'nothing is built in .*build/ to install' "$scratch/err"; } ||
+	fail "make install with nothing built says: $(cat "$scratch/err")"
+[ ! -e "$tree/build" ] || fail "make install with nothing built made build/: $(find "$tree/build" | head -n 5)"
+[ ! -e "$scratch/early" ] || fail "make install with nothing built made the stage"
+
+mk run > "$scratch/run" 2> "$scratch/err" || { fail "make run failed: $(cat "$scratch/err")"; finish; }
+tail -n 2 "$scratch/run" | head -n 1 | "$check_output" hid || fail "make run's first report line is not hidthermal's"
+tail -n 1 "$scratch/run" | "$check_output" smc || fail "make run's last line is not keythermal's"
+said=$(tail -n 3 "$scratch/run" | head -n 1)
+if [ "$simulated" = 1 ]; then
+	case $said in
+	"make run: "*"simulated machine"*) ;;
+	*) fail "make run does not say before the report lines that they are simulated: $said" ;;
+	esac
+else
+	grep -q simulated "$scratch/run" && fail "make run says simulated on the real machine: $said"
+fi
+
+# The test suite is configured (GoogleTest is here), yet not built.
+grep -q '^THERMAL_TEST_SUITE:INTERNAL=built$' "$tree/build/CMakeCache.txt" ||
+	fail "the copy's build has no test suite configured, so make run cannot show it builds none"
+built=$(find "$tree/build/bin" -mindepth 1 -maxdepth 1 -exec basename {} \; | sort | tr '\n' ' ')
+[ "$built" = "hidthermal keythermal thermalcapture " ] || fail "make run built into bin/: $built"
+objects=$(find "$tree/build" -name '*.o' -path '*/tests/*' | head -n 3)
+[ -z "$objects" ] || fail "make run compiled test sources: $objects"
+
+# Install after a source changed: what make built goes in, unchanged, and
+# nothing in the build but the install manifest is written. Run as root (as
+# sudo runs it) on a build of another user's, it leaves no file of root's.
+optin=
+[ "$simulated" = 1 ] && optin=THERMAL_INSTALL_SIMULATED=1
+as_root=0
+[ "$(id -u)" -eq 0 ] && chown -R 65534:65534 "$tree/build" && as_root=1
+sleep 1
+touch "$scratch/stamp" "$tree/hidthermal/main.cpp"
+mk install DESTDIR="$scratch/stage" $optin > "$scratch/out" 2> "$scratch/err" ||
+	fail "make install after make run failed: $(cat "$scratch/err")"
+written=$(find "$tree/build" -type f -newer "$scratch/stamp" ! -name install_manifest.txt | head -n 5)
+[ -z "$written" ] || fail "make install wrote into the build: $written"
+if [ "$as_root" = 1 ]; then
+	rooted=$(find "$tree/build" -user 0 | head -n 5)
+	[ -z "$rooted" ] || fail "make install as root left files of root's in the build: $rooted"
+fi
+for program in hidthermal keythermal thermalcapture; do
+	cmp -s "$tree/build/bin/$program" "$scratch/stage/usr/local/bin/$program" ||
+		fail "the installed $program is not the one make run built"
+done
+finish

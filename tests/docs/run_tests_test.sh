@@ -1,0 +1,66 @@
+#!/bin/sh
+# run_tests_test.sh SOURCE_DIR BUILD_DIR
+#
+# make test's runner (tools/run-tests) on a small ctest project of its own:
+# the tests run in parallel when there are two cores or more, a test that
+# passes shows nothing, one that fails shows its whole output, and ctest's
+# summary closes the run. Then this build's own suite: no test name holds a
+# path of this machine, and no build step runs a test binary to list its
+# tests (gtest_discover_tests' default), which ctest does instead.
+set -u
+. "$(dirname "$0")/lib.sh"
+src=$1 build=$2
+need cmake ctest
+
+project=$scratch/project
+mkdir -p "$project/meet"
+# meet.sh ME OTHER: leaves its mark and waits for the other's, so the two
+# pass only when they run at the same time.
+cat > "$project/meet.sh" <<'END'
+touch "$(dirname "$0")/meet/$1"
+i=0
+while [ ! -e "$(dirname "$0")/meet/$2" ] && [ "$i" -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+[ -e "$(dirname "$0")/meet/$2" ]
+END
+cat > "$project/CMakeLists.txt" <<'END'
+cmake_minimum_required(VERSION 3.20)
+project(runner_fixture NONE)
+enable_testing()
+add_test(NAME quiet_one COMMAND sh -c "echo chatter of a test that passes")
+add_test(NAME loud_one COMMAND sh -c "i=0; while [ $i -lt 400 ]; do echo failing line $i; i=$((i+1)); done; exit 1")
+add_test(NAME meets_first COMMAND sh ${CMAKE_SOURCE_DIR}/meet.sh first second)
+add_test(NAME meets_second COMMAND sh ${CMAKE_SOURCE_DIR}/meet.sh second first)
+END
+cmake -S "$project" -B "$project/build" > "$scratch/configure" 2>&1 ||
+	{ fail "the fixture does not configure: $(cat "$scratch/configure")"; finish; }
+
+"$src/tools/run-tests" "$project/build" > "$scratch/out" 2>&1 && fail "run-tests passed a failing test"
+grep -q 'chatter\|quiet_one' "$scratch/out" && fail "run-tests shows a test that passed: $(cat "$scratch/out")"
+for line in 'failing line 0' 'failing line 399'; do
+	grep -qx "$line" "$scratch/out" || fail "run-tests does not show the whole output of the failed test (no \"$line\")"
+done
+grep -q '^75% tests passed, 1 tests failed out of 4$' "$scratch/out" ||
+	fail "run-tests does not end with ctest's summary: $(tail -n 5 "$scratch/out")"
+passing=loud_one
+if [ "$(getconf _NPROCESSORS_ONLN)" -ge 2 ]; then
+	grep -q 'meets_' "$scratch/out" && fail "run-tests did not run two tests at once: $(cat "$scratch/out")"
+else
+	passing='loud_one|meets_'
+fi
+
+# All passing: a few lines in all.
+rm -f "$project/meet/"*
+"$src/tools/run-tests" "$project/build" -E "$passing" > "$scratch/out" 2>&1 ||
+	fail "run-tests failed on passing tests: $(cat "$scratch/out")"
+[ "$(wc -l < "$scratch/out")" -le 6 ] || fail "run-tests says more than a summary when all pass: $(cat "$scratch/out")"
+
+ctest --test-dir "$build" -N > "$scratch/names" 2>&1 || fail "ctest -N failed: $(cat "$scratch/names")"
+grep '^ *Test *#' "$scratch/names" > "$scratch/tests"
+[ -s "$scratch/tests" ] || fail "ctest -N lists no test"
+grep -F -e "$src" -e "$build" "$scratch/tests" > "$scratch/with_paths" &&
+	fail "test names hold a path: $(head -n 3 "$scratch/with_paths")"
+
+find "$build" \( -name build.ninja -o -name build.make \) -exec grep -l GoogleTestAddTests {} + \
+	> "$scratch/discovering" 2>/dev/null
+[ -s "$scratch/discovering" ] && fail "a build step runs a test binary to list its tests: $(cat "$scratch/discovering")"
+finish
