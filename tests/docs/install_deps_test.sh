@@ -15,11 +15,12 @@ set -u
 . "$(dirname "$0")/lib.sh"
 src=$1
 
-# The real tools the script uses, and nothing else, so that a missing sudo
-# or brew is missing here whatever this machine has.
+# The real tools the scripts use (install-deps, and make test's runner),
+# and nothing else, so that a missing sudo or brew is missing here whatever
+# this machine has.
 real=$scratch/real
 mkdir "$real"
-for tool in sh sed awk grep dirname mktemp rm mv mkdir ln cat env cp chmod tr make; do
+for tool in sh sed awk grep dirname mktemp rm mv mkdir ln cat env cp chmod tr make bash getconf; do
 	path=$(command -v "$tool") || { fail "$tool is not installed"; finish; }
 	ln -s "$path" "$real/$tool"
 done
@@ -155,7 +156,7 @@ fresh_tree() {
 	rm -rf "${scratch:?}/tree" "${scratch:?}/bin" "${scratch:?}/homebrew"
 	mkdir -p "$scratch/tree/tools" "$scratch/bin" "$scratch/homebrew/bin"
 	cp -R "$src/Makefile" "$scratch/tree/"
-	cp -R "$src/tools/install-deps" "$src/tools/deps" "$scratch/tree/tools/"
+	cp -R "$src/tools/install-deps" "$src/tools/run-tests" "$src/tools/deps" "$scratch/tree/tools/"
 	: > "$scratch/calls"
 }
 run() {
