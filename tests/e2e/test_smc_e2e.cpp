@@ -10,6 +10,7 @@
 
 #include "expected_lines.h"
 #include "gpu_keys.h"
+#include "hex.h"
 #include "output_grammar.h"
 #include "run_checks.h"
 
@@ -33,13 +34,7 @@ static std::string message_hex(const char *key, uint32_t data_size, unsigned com
 	for (int i = 0; i < 4; i++)
 		bytes[28 + i] = static_cast<unsigned char>(data_size >> (8 * i));
 	bytes[42] = static_cast<unsigned char>(command);
-	std::string hex;
-	for (unsigned char b : bytes) {
-		char pair[3];
-		snprintf(pair, sizeof pair, "%02x", b);
-		hex += pair;
-	}
-	return hex;
+	return hex_digits(bytes, sizeof bytes);
 }
 
 static std::string exchange(const char *key, uint32_t data_size, unsigned command)

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "hex.h"
 #include "hid_functions.h"
 #include "sim_machine.h"
 
@@ -37,21 +38,12 @@ struct left {
 	}
 };
 
-std::string shown_bytes(const std::string &bytes)
-{
-	std::string text;
-	for (unsigned char c : bytes) {
-		char hex[4];
-		snprintf(hex, sizeof hex, "%02x", c);
-		text += hex;
-	}
-	return text;
-}
-
 void PrintTo(const left &l, std::ostream *out)
 {
 	*out << "result " << l.result << ", errno " << l.error << ", size " << l.size << ", handle "
-	     << l.handle << ", buffer " << shown_bytes(l.buffer);
+	     << l.handle << ", buffer "
+	     << hex_digits(reinterpret_cast<const unsigned char *>(l.buffer.data()),
+	                   l.buffer.size());
 }
 
 // `bytes` written at the start of a buffer of `size`, the rest untouched.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gpu_keys.h"
+#include "hex.h"
 
 namespace {
 
@@ -134,13 +135,7 @@ const unsigned SP78[] = {0x0a00, 0x09ff, 0x7300, 0x7301, 0x7fff, 0x8000, 0x2d80,
 
 std::string hex(const uint8_t *bytes, size_t n)
 {
-	std::string text = "\"";
-	char pair[3];
-	for (size_t i = 0; i < n; i++) {
-		snprintf(pair, sizeof pair, "%02x", bytes[i]);
-		text += pair;
-	}
-	return text + "\"";
+	return "\"" + hex_digits(bytes, n) + "\"";
 }
 
 std::string random_name(random_source &r)
