@@ -103,7 +103,7 @@ bool ends_with_accounts(const std::string &capture, int probe, const std::string
 	std::vector<std::string> lines = split_lines(capture);
 	if (lines.size() < 2)
 		return false;
-	return lines[lines.size() - 2 + probe] + "\n" == account;
+	return lines[lines.size() - 2 + static_cast<size_t>(probe)] + "\n" == account;
 }
 
 /* A run of program on the machine profile describes, or on the built-in one. */

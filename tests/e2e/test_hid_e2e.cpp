@@ -250,7 +250,7 @@ TEST(HidEndToEnd, NameTooLongForTheBufferIsTheEmptyName)
 
 	lines conversions = calls_to(run.trace, "CFStringGetCString");
 	ASSERT_EQ(conversions.size(), 4u);
-	for (int i = 0; i < 3; i++)
+	for (size_t i = 0; i < 3; i++)
 		EXPECT_EQ(conversions[i].substr(conversions[i].find(" 256 ")),
 		          " 256 kCFStringEncodingUTF8 -> false \"\"");
 	EXPECT_NE(conversions[3].find(" -> true \"GPU die xxx"), std::string::npos)

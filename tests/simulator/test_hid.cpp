@@ -325,7 +325,7 @@ TEST(TraceNumbers, EveryReportableValueRoundTrips)
 		if (values.size() % 3 == 1)
 			level >>= state % 32;
 		if (values.size() % 3 == 2)
-			level = (int32_t)(uint32_t)(level & 0xffff0000u);
+			level = (int32_t)((uint32_t)level & 0xffff0000u);
 		if (level == INT32_MIN) // the level that reads as NaN
 			continue;
 		double value = level / 65536.0;
