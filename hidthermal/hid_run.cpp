@@ -3,6 +3,31 @@
 #include "hid_source.h"
 #include "temp_stat.h"
 
+void hid_stats_init(hid_stats *stats)
+{
+	temp_stat_init(&stats->gpu_core);
+	temp_stat_init(&stats->gpu_hotspot);
+	temp_stat_init(&stats->soc);
+}
+
+void hid_stats_add(hid_stats *stats, sensor_class cls, double t)
+{
+	if (cls == SENSOR_GPU_HOTSPOT)
+		temp_stat_add(&stats->gpu_hotspot, t);
+	else if (cls == SENSOR_GPU_CORE)
+		temp_stat_add(&stats->gpu_core, t);
+	else
+		temp_stat_add(&stats->soc, t);
+}
+
+const char *hid_stats_status(const hid_stats *stats)
+{
+	if (stats->gpu_core.accepted != 0 || stats->gpu_hotspot.accepted != 0 ||
+	    stats->soc.accepted != 0)
+		return HID_STATUS_OK;
+	return HID_STATUS_NO_READABLE;
+}
+
 static void visit_services(hid_source *source, hid_stats *stats)
 {
 	int count = hid_service_count(source);
@@ -21,12 +46,7 @@ static void visit_services(hid_source *source, hid_stats *stats)
 			continue;
 		if (!is_finite_reading(t) || t < HID_TEMP_MIN_C || t > TEMP_MAX_C)
 			continue;
-		if (cls == SENSOR_GPU_HOTSPOT)
-			temp_stat_add(&stats->gpu_hotspot, t);
-		else if (cls == SENSOR_GPU_CORE)
-			temp_stat_add(&stats->gpu_core, t);
-		else
-			temp_stat_add(&stats->soc, t);
+		hid_stats_add(stats, cls, t);
 	}
 }
 
@@ -46,19 +66,13 @@ void hid_print_report(FILE *out, const hid_stats *stats, const char *status)
 void hid_run(FILE *out)
 {
 	hid_stats stats;
-	temp_stat_init(&stats.gpu_core);
-	temp_stat_init(&stats.gpu_hotspot);
-	temp_stat_init(&stats.soc);
+	hid_stats_init(&stats);
 
 	hid_source source;
 	const char *status = hid_open_source(&source);
 	if (status == nullptr) {
 		visit_services(&source, &stats);
-		if (stats.gpu_core.accepted != 0 || stats.gpu_hotspot.accepted != 0 ||
-		    stats.soc.accepted != 0)
-			status = HID_STATUS_OK;
-		else
-			status = HID_STATUS_NO_READABLE;
+		status = hid_stats_status(&stats);
 		hid_close_source(&source);
 	}
 	hid_print_report(out, &stats, status);

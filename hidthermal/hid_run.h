@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 
+#include "sensor_class.h"
 #include "temp_stat.h"
 
 /* Readings below this are not accepted; TEMP_MAX_C is the upper bound. */
@@ -14,6 +15,13 @@ struct hid_stats {
 	temp_stat gpu_hotspot;
 	temp_stat soc;
 };
+
+/* No reading accepted yet. */
+void hid_stats_init(hid_stats *stats);
+/* An accepted reading t of a sensor of class cls (not SENSOR_NONE). */
+void hid_stats_add(hid_stats *stats, sensor_class cls, double t);
+/* The status of a run that listed the sensors and accepted stats. */
+const char *hid_stats_status(const hid_stats *stats);
 
 /* One pass over the sensor source; writes the report line to out. */
 void hid_run(FILE *out);

@@ -149,10 +149,7 @@ static void write_verdict(FILE *out, int index, const service_view *view, hid_ac
 		fputs(", out of range\n", out);
 	else {
 		fputs(", accepted\n", out);
-		temp_stat *stat = cls == SENSOR_GPU_CORE      ? &account->stats.gpu_core
-		                  : cls == SENSOR_GPU_HOTSPOT ? &account->stats.gpu_hotspot
-		                                              : &account->stats.soc;
-		temp_stat_add(stat, t);
+		hid_stats_add(&account->stats, cls, t);
 	}
 }
 
@@ -212,9 +209,7 @@ static void write_service(FILE *out, int index, const service_view *view, hid_ac
 
 void capture_hid(FILE *out, hid_account *account)
 {
-	temp_stat_init(&account->stats.gpu_core);
-	temp_stat_init(&account->stats.gpu_hotspot);
-	temp_stat_init(&account->stats.soc);
+	hid_stats_init(&account->stats);
 	fprintf(out, "\n# HID temperature sensors: the services of usage page 0xFF00 and usage 5, "
 	             "in the order listed.\n");
 	hid_source source;
@@ -234,7 +229,5 @@ void capture_hid(FILE *out, hid_account *account)
 		write_service(out, static_cast<int>(i), &view, account);
 	}
 	hid_close_source(&source);
-	bool any = account->stats.gpu_core.accepted != 0 ||
-	           account->stats.gpu_hotspot.accepted != 0 || account->stats.soc.accepted != 0;
-	account->status = any ? HID_STATUS_OK : HID_STATUS_NO_READABLE;
+	account->status = hid_stats_status(&account->stats);
 }

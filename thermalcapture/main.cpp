@@ -17,7 +17,7 @@ static bool asks_for_help(const char *argument)
 
 /* The reason standard output could not be written, or nullptr. An earlier
  * write may have failed with its reason long gone from errno; one more
- * byte, a blank line at the end of the profile, gives it again. */
+ * byte, a blank line at the end, gives it again. */
 static const char *write_failure(void)
 {
 	errno = 0;
@@ -33,11 +33,22 @@ static const char *write_failure(void)
 	return errno != 0 ? strerror(errno) : "a write failed";
 }
 
+/* The exit status once what was written to standard output is done with,
+ * saying on standard error why it could not be written. */
+static int finish(const char *what)
+{
+	const char *failure = write_failure();
+	if (failure == nullptr)
+		return 0;
+	fprintf(stderr, "thermalcapture: cannot write %s to standard output: %s\n", what, failure);
+	return 1;
+}
+
 int main(int argc, char **argv)
 {
 	if (argc == 2 && asks_for_help(argv[1])) {
 		fputs(USAGE, stdout);
-		return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+		return finish("the usage");
 	}
 	if (argc > 1) {
 		fputs(USAGE, stderr);
@@ -56,11 +67,5 @@ int main(int argc, char **argv)
 	capture_smc(stdout, &smc);
 	capture_accounts(stdout, &hid, &smc);
 
-	const char *failure = write_failure();
-	if (failure != nullptr) {
-		fprintf(stderr, "thermalcapture: cannot write the profile to standard output: %s\n",
-		        failure);
-		return 1;
-	}
-	return 0;
+	return finish("the profile");
 }

@@ -3,8 +3,9 @@
 #
 # thermalcapture says so, with the system's reason, on standard error and in
 # its exit status, when standard output cannot be written (full or closed),
-# whether the profile fits in one buffer or not; it refuses an argument,
-# writing nothing, but -h and --help, which print the usage.
+# whether the profile fits in one buffer or not, and when the usage asked for
+# cannot be written; it refuses an argument, writing nothing, but -h and
+# --help, which print the usage.
 set -u
 capture=$1 large=$2
 scratch=$(mktemp -d) || exit 1
@@ -68,6 +69,12 @@ for option in -h --help; do
 	[ "$(cat "$scratch/out")" = "$usage" ] ||
 		fail "with $option: standard output says: $(cat "$scratch/out")"
 	[ ! -s "$scratch/err" ] || fail "with $option: wrote to standard error: $(cat "$scratch/err")"
+
+	"$capture" "$option" > /dev/full 2> "$scratch/err"
+	status=$?
+	[ "$status" -eq 1 ] || fail "with $option to /dev/full: exit status $status, not 1"
+	grep -qx 'thermalcapture: cannot write the usage to standard output: No space left on device' "$scratch/err" ||
+		fail "with $option to /dev/full: standard error says: $(cat "$scratch/err")"
 done
 
 "$capture" > "$scratch/out" 2> "$scratch/err" || fail "a plain run failed: $(cat "$scratch/err")"

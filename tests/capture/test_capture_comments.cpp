@@ -255,14 +255,17 @@ TEST(CaptureComments, EachGpuKeySaysWhatKeythermalMakesOfIt)
 		EXPECT_NE(gpu.find(line), std::string::npos) << line << "in\n" << gpu;
 }
 
-/* The listing by index ends at the count "#KEY" gives, or stops by itself. */
+/* The listing by index ends at the count "#KEY" gives, or stops by itself.
+ * Past the bound, the keys at indices 8191 (the last asked for) and 8192
+ * (the first not asked for) begin with T, so that the capture lists the one
+ * and not the other. */
 TEST(CaptureComments, KeyListingSaysWhyItStopped)
 {
 	std::string many;
 	for (int i = 0; i < 8193; i++) {
 		char key[48];
 		snprintf(key, sizeof key, "smc key=%c%03x type=\"ui8 \" bytes=01\n",
-		         'K' + (i >> 12), i & 0xfff);
+		         i == 8190 || i == 8191 ? 'T' : 'K' + (i >> 12), i & 0xfff);
 		many += key;
 	}
 	const struct {
@@ -291,6 +294,11 @@ TEST(CaptureComments, KeyListingSaysWhyItStopped)
 		size_t last = other.rfind('\n', other.size() - 2);
 		EXPECT_EQ(other.substr(last + 1), c.written) << other.substr(0, 400);
 	}
+	std::string other =
+		section(capture_of("smc key=\"#KEY\" type=ui32 bytes=ffffffff\n" + many).out,
+	                "# Other keys");
+	EXPECT_NE(other.find("\nsmc key=Tffe "), std::string::npos) << "index 8191 was not listed";
+	EXPECT_EQ(other.find("\nsmc key=Tfff "), std::string::npos) << "index 8192 was listed";
 }
 
 } // namespace
