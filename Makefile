@@ -42,7 +42,7 @@ help:
 	@echo '  clean        remove the build directory ($(BUILD))'
 	@echo '  asan         run the test suite under AddressSanitizer and UBSan (Linux)'
 	@echo '  memcheck     run the programs under valgrind on every shipped profile (Linux)'
-	@echo '  lint         check the sources: clang-tidy, cppcheck, the house style'
+	@echo '  lint         check the sources (clang-tidy, cppcheck, the house style) and the workflow files'
 	@echo '  fuzz         run each fuzzer for FUZZ_SECONDS (default 60) seconds (Linux)'
 	@echo '  configure    configure $(BUILD) with CMake (run and test do it as needed)'
 	@echo '  deps-build   install what building needs and this machine lacks'

@@ -57,6 +57,12 @@ for name; do
 	fi
 done
 [ "$1" != download ] || : > "${2}_1.0_amd64.deb"
+# Unless told to be noninteractive, a package's configuration may ask a
+# question, which with the output kept back nobody sees: it fails here.
+if [ "$1" = install ] && [ "${DEBIAN_FRONTEND:-}" != noninteractive ]; then
+	echo "Configuring tzdata: Geographic area:" >&2
+	exit 1
+fi
 END
 # npm install --prefix DIR ... NAME@VERSION...: the package's package.json
 # and a program in DIR/node_modules/.bin.
@@ -79,8 +85,11 @@ cat > "$fakes/dpkg-deb" <<'END'
 echo "dpkg-deb $1 ${2##*/}" >> "$FAKE_CALLS"
 mkdir -p "$3/usr/bin" && echo program > "$3/usr/bin/program-of-${2##*/}"
 END
+# sudo, as the real one does by default (env_reset), passes no
+# DEBIAN_FRONTEND on to the command.
 cat > "$fakes/sudo" <<'END'
 #!/bin/sh
+unset DEBIAN_FRONTEND
 FAKE_VIA_SUDO=1 exec "$@"
 END
 # brew install puts cmake and ctest stand-ins into its prefix's bin, and

@@ -26,6 +26,9 @@ prometheus=$(PATH=$unpacked_bin:$PATH && command -v prometheus) || {
 }
 echo "node_exporter: $exporter"
 echo "prometheus: $prometheus"
+# Every request is bounded too (--max-time): a server that takes the
+# connection and never answers must not hold the test past its deadline,
+# to be ended by ctest's timeout without saying what it found.
 deadline=$(($(date +%s) + 60))
 
 pids=
@@ -48,7 +51,7 @@ serve() {
 		pid=$!
 		pids="$pids $pid"
 		for i in $(seq 100); do
-			if curl -fsS "http://127.0.0.1:$port/$ready" > /dev/null 2>&1; then
+			if curl -fsS --max-time 2 "http://127.0.0.1:$port/$ready" > /dev/null 2>&1; then
 				# Not another server that holds the port while ours fails.
 				sleep 0.2
 				kill -0 "$pid" 2>/dev/null && return 0
@@ -144,7 +147,7 @@ awk -v targets="$scratch/targets" '
 serve Prometheus "$scratch/prometheus.log" -/ready prometheus_of "$scratch/prometheus"
 api=http://127.0.0.1:$port/api/v1
 # Ours, not a server of another test that took the port first.
-curl -fsS "$api/status/flags" | jq -e --arg d "$scratch/prometheus/data" '.data["storage.tsdb.path"] == $d' > /dev/null ||
+curl -fsS --max-time 5 "$api/status/flags" | jq -e --arg d "$scratch/prometheus/data" '.data["storage.tsdb.path"] == $d' > /dev/null ||
 	{ echo "FAIL: the Prometheus on port $port is not the one this test started" >&2; exit 1; }
 
 # What the probes printed, as Prometheus should give it back, one line per
@@ -185,7 +188,7 @@ done
 # query WHAT PROMQL JQ: the result of PROMQL, each sample through JQ (with
 # $m the machine of its instance), sorted, in $scratch/got.WHAT.
 query() {
-	curl -fsS --get --data-urlencode "query=$2" "$api/query" > "$scratch/answer" 2>&1 || return 1
+	curl -fsS --max-time 5 --get --data-urlencode "query=$2" "$api/query" > "$scratch/answer" 2>&1 || return 1
 	jq -r --slurpfile t "$scratch/targets.json" "
 		.data.result[] | .metric as \$l | .value[1] as \$v
 		| (\$t[0][\$l.instance] // \"unknown:\" + \$l.instance) as \$m | $3" "$scratch/answer" |
