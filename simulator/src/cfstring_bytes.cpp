@@ -69,14 +69,6 @@ bool byte_offset(const sim_object *o, CFIndex unit, size_t *offset)
 	return units == unit;
 }
 
-void trace_encoding(CFStringEncoding encoding)
-{
-	if (encoding == kCFStringEncodingUTF8)
-		sim_trace_add(" kCFStringEncodingUTF8");
-	else
-		sim_trace_add(" 0x%x", (unsigned)encoding);
-}
-
 // Whether the arguments of a CFStringGetBytes call can be served; records
 // the caller's faults. `o` is the string, or null.
 bool bytes_call_valid(const sim_object *o, CFRange range, Boolean external, const UInt8 *buffer,
@@ -127,7 +119,7 @@ SIM_EXPORT CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringE
 {
 	sim_object *o = sim_call_begin_on("CFStringGetBytes", string, SIM_STRING, "string");
 	sim_trace_add(" %ld+%ld", range.location, range.length);
-	trace_encoding(encoding);
+	sim_trace_encoding(encoding);
 	sim_trace_add(" %u %s", loss_byte, external_representation ? "true" : "false");
 	if (buffer)
 		sim_trace_add(" %ld", buffer_size);

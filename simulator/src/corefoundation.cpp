@@ -188,6 +188,14 @@ SIM_EXPORT CFTypeID CFNumberGetTypeID(void)
 	return kind_type_id("CFNumberGetTypeID", SIM_NUMBER);
 }
 
+void sim_trace_encoding(CFStringEncoding encoding)
+{
+	if (encoding == kCFStringEncodingUTF8)
+		sim_trace_add(" kCFStringEncodingUTF8");
+	else
+		sim_trace_add(" 0x%x", (unsigned)encoding);
+}
+
 // The UTF-8 form of a simulated string is its bytes, whatever they are.
 // A string that does not fit fails as CoreFoundation's does for a string
 // held as 8-bit bytes (CFString.c): false, and only byte 0 of the buffer set
@@ -198,10 +206,7 @@ SIM_EXPORT Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex 
 	sim_call_begin("CFStringGetCString");
 	sim_trace_object(string);
 	sim_trace_add(" %ld", buffer_size);
-	if (encoding == kCFStringEncodingUTF8)
-		sim_trace_add(" kCFStringEncodingUTF8");
-	else
-		sim_trace_add(" 0x%x", (unsigned)encoding);
+	sim_trace_encoding(encoding);
 	sim_object *o = sim_object_get(string, SIM_STRING, "string");
 	if (!buffer)
 		sim_trace_fault("buffer is NULL");

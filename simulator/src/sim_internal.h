@@ -203,6 +203,8 @@ void sim_trace_string(const char *text);
 void sim_trace_object(const void *handle);
 void sim_trace_object_after(const char *prefix, const void *handle);
 void sim_trace_double(double value);
+// A string encoding: kCFStringEncodingUTF8 by name, any other in hex.
+void sim_trace_encoding(CFStringEncoding encoding);
 void sim_trace_code(int code);
 void sim_trace_fault(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void sim_trace_end(void);
