@@ -169,6 +169,44 @@ bool hid_service_name(hid_source *source, int index, char *name)
 	return hid_service_product(source, index, name, NAME_BUF_SIZE, &product);
 }
 
+/* Measures the name's UTF-8 form over all its units, then converts as much
+ * of it as the buffer holds. */
+static void read_whole_name(CFStringRef name, unsigned char *bytes, long size,
+                            hid_whole_product *whole)
+{
+	whole->units = CFStringGetLength(name);
+	CFRange all = CFRangeMake(0, whole->units);
+	CFIndex needed = 0;
+	whole->measured = CFStringGetBytes(name, all, kCFStringEncodingUTF8, 0, false, nullptr, 0,
+	                                   &needed) == whole->units;
+	whole->size = whole->measured ? needed : 0;
+	CFIndex used = 0;
+	whole->converted =
+		CFStringGetBytes(name, all, kCFStringEncodingUTF8, 0, false, bytes, size, &used);
+	whole->length = used;
+}
+
+bool hid_service_whole_product(hid_source *source, int, unsigned char *bytes, long size,
+                               hid_whole_product *whole)
+{
+	*whole = hid_whole_product();
+	CFTypeRef value = reinterpret_cast<service_copy_property_fn>(source->service_copy_property)(
+		source->service, CFSTR("Product"));
+	if (value == nullptr)
+		return false;
+	whole->type_id = CFGetTypeID(value);
+	whole->is_string = whole->type_id == CFStringGetTypeID();
+	if (whole->is_string)
+		read_whole_name(static_cast<CFStringRef>(value), bytes, size, whole);
+	CFRelease(value);
+	return true;
+}
+
+bool hid_product_is_number(unsigned long type_id)
+{
+	return type_id == CFNumberGetTypeID();
+}
+
 bool hid_service_temperature(hid_source *source, int, double *celsius)
 {
 	CFTypeRef event = reinterpret_cast<service_copy_event_fn>(source->service_copy_event)(

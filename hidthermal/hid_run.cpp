@@ -3,6 +3,20 @@
 #include "hid_source.h"
 #include "temp_stat.h"
 
+/* Readings below this are not accepted; TEMP_MAX_C is the upper bound. */
+static constexpr double HID_TEMP_MIN_C = 0.0;
+
+hid_verdict hid_judge_reading(bool has_event, double t)
+{
+	if (!has_event)
+		return HID_NO_EVENT;
+	if (!is_finite_reading(t))
+		return HID_NOT_FINITE;
+	if (t < HID_TEMP_MIN_C || t > TEMP_MAX_C)
+		return HID_OUT_OF_RANGE;
+	return HID_ACCEPTED;
+}
+
 void hid_stats_init(hid_stats *stats)
 {
 	temp_stat_init(&stats->gpu_core);
@@ -41,12 +55,10 @@ static void visit_services(hid_source *source, hid_stats *stats)
 		sensor_class cls = classify_sensor(name);
 		if (cls == SENSOR_NONE)
 			continue;
-		double t;
-		if (!hid_service_temperature(source, i, &t))
-			continue;
-		if (!is_finite_reading(t) || t < HID_TEMP_MIN_C || t > TEMP_MAX_C)
-			continue;
-		hid_stats_add(stats, cls, t);
+		double t = 0;
+		bool has_event = hid_service_temperature(source, i, &t);
+		if (hid_judge_reading(has_event, t) == HID_ACCEPTED)
+			hid_stats_add(stats, cls, t);
 	}
 }
 

@@ -6,8 +6,13 @@
 #include "sensor_class.h"
 #include "temp_stat.h"
 
-/* Readings below this are not accepted; TEMP_MAX_C is the upper bound. */
-constexpr double HID_TEMP_MIN_C = 0.0;
+/* What becomes of one reading of a classified sensor. */
+enum hid_verdict {
+	HID_ACCEPTED,
+	HID_NO_EVENT,     /* the sensor gave no temperature event */
+	HID_NOT_FINITE,   /* an infinity or a NaN */
+	HID_OUT_OF_RANGE, /* below 0 or above TEMP_MAX_C */
+};
 
 /* The hottest accepted reading and the number accepted, of each class. */
 struct hid_stats {
@@ -15,6 +20,10 @@ struct hid_stats {
 	temp_stat gpu_hotspot;
 	temp_stat soc;
 };
+
+/* The verdict on the reading t of a classified sensor, or on its lack of
+ * one when has_event is false. */
+hid_verdict hid_judge_reading(bool has_event, double t);
 
 /* No reading accepted yet. */
 void hid_stats_init(hid_stats *stats);

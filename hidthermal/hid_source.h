@@ -11,8 +11,8 @@ enum { HID_MAX_SERVICES = 512 };
  * to its real type before the call. */
 typedef void (*hid_function)(void);
 
-/* The open sensor source. It lives in the caller's frame; only the source
- * operations look inside. */
+/* The open sensor source. It lives in the caller's frame; only the
+ * operations below, in the platform binding, look inside. */
 struct hid_source {
 	void *library;
 	hid_function client_create;
@@ -43,6 +43,18 @@ struct hid_product {
 	bool converted; /* the UTF-8 form and its terminator fit the buffer */
 };
 
+/* The "Product" property read whole: its type, and for a string how much
+ * of its UTF-8 form the caller's buffer holds. */
+struct hid_whole_product {
+	unsigned long type_id;
+	long units;     /* the name's length in UTF-16 units */
+	long converted; /* the units that the bytes in the buffer hold */
+	long size;      /* the whole UTF-8 form's size in bytes, when measured */
+	long length;    /* the bytes in the buffer */
+	bool is_string;
+	bool measured; /* the size was measured over every unit */
+};
+
 /* Returns nullptr when the source is ready, or the status token of the open
  * stage that failed, in which case nothing is held. */
 const char *hid_open_source(hid_source *source);
@@ -60,6 +72,14 @@ bool hid_service_name(hid_source *source, int index, char *name);
  * conversion leaves it. */
 bool hid_service_product(hid_source *source, int index, char *name, long size,
                          hid_product *product);
+/* The "Product" of the service that the last hid_service_name or
+ * hid_service_product for the same index took, read again whole: as many of
+ * its whole characters as size bytes hold go into bytes, unterminated.
+ * False when the service has none. */
+bool hid_service_whole_product(hid_source *source, int index, unsigned char *bytes, long size,
+                               hid_whole_product *whole);
+/* Whether a "Product" of type type_id is a number. */
+bool hid_product_is_number(unsigned long type_id);
 /* The service's temperature, unchecked; false when there is none. Called
  * only after hid_service_name or hid_service_product for the same index. */
 bool hid_service_temperature(hid_source *source, int index, double *celsius);

@@ -1,7 +1,7 @@
 #include "smc_keys.h"
 
 /* Names are case-sensitive: "Tg0D" and "TG0D" are different keys. */
-/* clang-format off: eight to a row */
+/* clang-format off: ten to a row */
 const char *const gpu_smc_keys[GPU_SMC_KEY_COUNT + 1] = {
 	"Tg0U", "Tg0X", "Tg0d", "Tg0g", "Tg0j", "Tg1Y", "Tg1c",  "Tg1g", "Tg0G", "Tg0H",
 	"Tg1U", "Tg1k", "Tg0K", "Tg0L", "Tg0e", "Tg0k", "Tf04",  "Tf09", "Tf0A", "Tf0B",

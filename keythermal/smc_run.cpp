@@ -6,6 +6,20 @@
 #include "smc_status.h"
 #include "temp_stat.h"
 
+/* Readings below this are not accepted; TEMP_MAX_C is the upper bound. */
+static constexpr double SMC_TEMP_MIN_C = 10.0;
+
+smc_verdict smc_judge_reading(const smc_key_reading *reading, double *celsius)
+{
+	if (!smc_decode_celsius(reading, celsius))
+		return SMC_UNDECODED;
+	if (!is_finite_reading(*celsius))
+		return SMC_NOT_FINITE;
+	if (*celsius < SMC_TEMP_MIN_C || *celsius > TEMP_MAX_C)
+		return SMC_OUT_OF_RANGE;
+	return SMC_ACCEPTED;
+}
+
 /* The three lines without a temperature differ only in their token. */
 void smc_print_failure(FILE *out, const char *status)
 {
@@ -32,11 +46,8 @@ void smc_run(FILE *out)
 		if (!smc_read_key(connection, smc_key_code(*key), &reading))
 			continue;
 		double t;
-		if (!smc_decode_celsius(&reading, &t))
-			continue;
-		if (!is_finite_reading(t) || t < SMC_TEMP_MIN_C || t > TEMP_MAX_C)
-			continue;
-		temp_stat_add(&gpu, t);
+		if (smc_judge_reading(&reading, &t) == SMC_ACCEPTED)
+			temp_stat_add(&gpu, t);
 	}
 	smc_close(connection);
 	smc_print_result(out, &gpu);

@@ -3,10 +3,20 @@
 
 #include <stdio.h>
 
+#include "smc_source.h"
 #include "temp_stat.h"
 
-/* Readings below this are not accepted; TEMP_MAX_C is the upper bound. */
-constexpr double SMC_TEMP_MIN_C = 10.0;
+/* What becomes of one key's reading. */
+enum smc_verdict {
+	SMC_ACCEPTED,
+	SMC_UNDECODED,    /* a type or size that is not a temperature */
+	SMC_NOT_FINITE,   /* an infinity or a NaN */
+	SMC_OUT_OF_RANGE, /* below 10 or above TEMP_MAX_C */
+};
+
+/* The verdict on a key's reading; *celsius is its temperature unless the
+ * verdict is SMC_UNDECODED. */
+smc_verdict smc_judge_reading(const smc_key_reading *reading, double *celsius);
 
 /* One scan of the GPU keys; writes the report line to out. */
 void smc_run(FILE *out);

@@ -2,8 +2,6 @@
  * lists, or the fault that stopped the open. */
 #include <string.h>
 
-#include <CoreFoundation/CoreFoundation.h>
-
 #include "capture.h"
 #include "hid_run.h"
 #include "hid_source.h"
@@ -13,28 +11,18 @@
  * character, and a comment says so. */
 enum { NAME_BOUND = 1024 };
 
-/* The binding's type for the property call, which the capture makes again
- * to read the name whole. */
-typedef CFTypeRef (*copy_property_fn)(CFTypeRef service, CFStringRef key);
-
 static const char *const CLASS_NAMES[] = {"unclassified", "GPU core", "GPU hotspot", "SoC"};
 
 /* One service as the capture read it: the name as hidthermal is given it
  * (seen), and the name read whole. */
 struct service_view {
 	hid_product seen_type; /* what hidthermal's Product was */
-	unsigned long type_id; /* the Product's, read whole */
-	size_t length;         /* of whole */
-	CFIndex units;         /* the name's length in UTF-16 units */
-	CFIndex converted;     /* the units the bytes in whole hold */
-	size_t size;           /* the whole name's UTF-8 size, when measured */
+	hid_whole_product product;
 	double celsius;
 	char seen[NAME_BUF_SIZE];
-	UInt8 whole[NAME_BOUND]; /* the name's UTF-8 form, or its first length bytes */
-	bool seen_product;       /* hidthermal found a Product */
+	unsigned char whole[NAME_BOUND]; /* the name's UTF-8 form, or its first bytes */
+	bool seen_product;               /* hidthermal found a Product */
 	bool has_product;
-	bool is_string;
-	bool measured;
 	bool has_temperature;
 };
 
@@ -60,59 +48,33 @@ static void write_open_fault(FILE *out, const char *status, const hid_open_failu
 		fputs("fault services  # the list of services could not be copied\n", out);
 }
 
-/* The name's UTF-8 form as CoreFoundation counts it, then as many of its
- * whole characters as NAME_BOUND bytes hold. */
-static void read_whole_name(CFStringRef name, service_view *view)
-{
-	view->units = CFStringGetLength(name);
-	CFRange all = CFRangeMake(0, view->units);
-	CFIndex size = 0;
-	view->measured = CFStringGetBytes(name, all, kCFStringEncodingUTF8, 0, false, nullptr, 0,
-	                                  &size) == view->units;
-	view->size = view->measured ? static_cast<size_t>(size) : 0;
-	CFIndex used = 0;
-	view->converted = CFStringGetBytes(name, all, kCFStringEncodingUTF8, 0, false, view->whole,
-	                                   NAME_BOUND, &used);
-	view->length = static_cast<size_t>(used);
-}
-
-/* The Product again, read whole; the call that read seen left the service
- * in source->service. */
-static void read_product(hid_source *source, service_view *view)
-{
-	CFTypeRef value = reinterpret_cast<copy_property_fn>(source->service_copy_property)(
-		source->service, CFSTR("Product"));
-	view->has_product = value != nullptr;
-	if (value == nullptr)
-		return;
-	view->type_id = CFGetTypeID(value);
-	view->is_string = view->type_id == CFStringGetTypeID();
-	if (view->is_string)
-		read_whole_name(static_cast<CFStringRef>(value), view);
-	CFRelease(value);
-}
-
 static void read_service(hid_source *source, int index, service_view *view)
 {
 	*view = service_view();
 	/* hid_service_name's read, which also tells what the Product was. */
 	view->seen_product =
 		hid_service_product(source, index, view->seen, NAME_BUF_SIZE, &view->seen_type);
-	read_product(source, view);
+	view->has_product =
+		hid_service_whole_product(source, index, view->whole, NAME_BOUND, &view->product);
 	view->has_temperature = hid_service_temperature(source, index, &view->celsius);
 }
 
 /* A name that does not fit hidthermal's buffer, which hidthermal is given
  * as an empty name, as a Mac gives it. */
+static long whole_size(const hid_whole_product *product)
+{
+	return product->measured ? product->size : product->length;
+}
+
 static bool read_as_empty(const service_view *view)
 {
-	size_t size = view->measured ? view->size : view->length;
-	return view->is_string && size >= NAME_BUF_SIZE && view->seen[0] == '\0';
+	return view->product.is_string && whole_size(&view->product) >= NAME_BUF_SIZE &&
+	       view->seen[0] == '\0';
 }
 
 /* What hidthermal makes of the service, as the line's comment; the
  * reading it accepts is folded into account. */
-static void write_verdict(FILE *out, int index, const service_view *view, hid_account *account)
+static void write_hid_verdict(FILE *out, int index, const service_view *view, hid_account *account)
 {
 	fputs("  # ", out);
 	if (index >= HID_MAX_SERVICES) {
@@ -129,27 +91,31 @@ static void write_verdict(FILE *out, int index, const service_view *view, hid_ac
 	}
 	if (read_as_empty(view)) {
 		fprintf(out,
-		        "a name of %zu bytes, more than the %d hidthermal reads: it reads an empty "
+		        "a name of %ld bytes, more than the %d hidthermal reads: it reads an empty "
 		        "name, never classified, not counted\n",
-		        view->measured ? view->size : view->length, NAME_BUF_SIZE - 1);
+		        whole_size(&view->product), NAME_BUF_SIZE - 1);
 		return;
 	}
 	sensor_class cls = classify_sensor(view->seen);
-	double t = view->celsius;
 	fputs(CLASS_NAMES[cls], out);
 	if (cls == SENSOR_NONE) {
 		fputs(": not read\n", out);
 		return;
 	}
-	if (!view->has_temperature)
+	switch (hid_judge_reading(view->has_temperature, view->celsius)) {
+	case HID_NO_EVENT:
 		fputs(", no temperature event\n", out);
-	else if (!is_finite_reading(t))
+		break;
+	case HID_NOT_FINITE:
 		fputs(", not finite\n", out);
-	else if (t < HID_TEMP_MIN_C || t > TEMP_MAX_C)
+		break;
+	case HID_OUT_OF_RANGE:
 		fputs(", out of range\n", out);
-	else {
+		break;
+	case HID_ACCEPTED:
 		fputs(", accepted\n", out);
-		hid_stats_add(&account->stats, cls, t);
+		hid_stats_add(&account->stats, cls, view->celsius);
+		break;
 	}
 }
 
@@ -157,30 +123,30 @@ static void write_verdict(FILE *out, int index, const service_view *view, hid_ac
  * would not give as this machine did. */
 static void write_notes(FILE *out, const service_view *view)
 {
-	if (view->has_product && !view->is_string && view->type_id != CFNumberGetTypeID())
+	const hid_whole_product *product = &view->product;
+	if (view->has_product && !product->is_string && !hid_product_is_number(product->type_id))
 		fprintf(out,
 		        "# The Product above is of type id %lu, not a number; a replay gives "
 		        "a number, which hidthermal passes over alike.\n",
-		        view->type_id);
-	if (!view->is_string)
+		        product->type_id);
+	if (!product->is_string)
 		return;
-	if (view->converted != view->units && view->measured && view->size > NAME_BOUND)
+	if (product->converted != product->units && product->measured && product->size > NAME_BOUND)
 		fprintf(out,
-		        "# The name above is %zu bytes: the line holds its first %zu, the whole "
+		        "# The name above is %ld bytes: the line holds its first %ld, the whole "
 		        "characters that fit in the %d bytes the capture reads.\n",
-		        view->size, view->length, NAME_BOUND);
-	else if (view->converted != view->units)
+		        product->size, product->length, NAME_BOUND);
+	else if (product->converted != product->units)
 		fprintf(out,
-		        "# The name above did not convert whole to UTF-8: the line holds the %zu "
+		        "# The name above did not convert whole to UTF-8: the line holds the %ld "
 		        "bytes of its first %ld of %ld UTF-16 units.\n",
-		        view->length, static_cast<long>(view->converted),
-		        static_cast<long>(view->units));
+		        product->length, product->converted, product->units);
 	/* A replay gives hidthermal the line's name when it fits its buffer,
 	 * and an empty name when it does not, as a Mac does. */
 	char replayed[NAME_BUF_SIZE];
 	memset(replayed, 0, sizeof replayed);
-	if (view->length < NAME_BUF_SIZE)
-		memcpy(replayed, view->whole, view->length);
+	if (product->length < NAME_BUF_SIZE)
+		memcpy(replayed, view->whole, static_cast<size_t>(product->length));
 	/* hidthermal reads a name up to its first zero byte. */
 	if (strncmp(replayed, view->seen, NAME_BUF_SIZE) != 0) {
 		fputs("# hidthermal was given the name ", out);
@@ -194,16 +160,17 @@ static void write_service(FILE *out, int index, const service_view *view, hid_ac
 	fputs("hid product=", out);
 	if (!view->has_product)
 		fputs("none", out);
-	else if (!view->is_string)
+	else if (!view->product.is_string)
 		fputs("number", out);
 	else
-		profile_quoted(out, reinterpret_cast<const char *>(view->whole), view->length);
+		profile_quoted(out, reinterpret_cast<const char *>(view->whole),
+		               static_cast<size_t>(view->product.length));
 	fputs(" temp=", out);
 	if (view->has_temperature)
 		profile_number(out, view->celsius);
 	else
 		fputs("none", out);
-	write_verdict(out, index, view, account);
+	write_hid_verdict(out, index, view, account);
 	write_notes(out, view);
 }
 

@@ -5,7 +5,6 @@
 
 #include "capture.h"
 #include "profile_text.h"
-#include "smc_decode.h"
 #include "smc_exchange.h"
 #include "smc_keys.h"
 #include "smc_run.h"
@@ -27,8 +26,9 @@ enum { RESULT_UNKNOWN_KEY = 0x84 };
  * public says what the controller answers past its last key. */
 enum { KEY_INDEX_BOUND = 8192 };
 
-/* What a key is to the capture, for its comment. */
-enum key_role { KEY_GPU, KEY_OTHER, KEY_COUNT };
+/* What a key is to the capture, for its comment: one of keythermal's, one
+ * found by index, or "#KEY", which holds the number of keys. */
+enum key_role { ROLE_GPU_KEY, ROLE_OTHER_KEY, ROLE_KEY_COUNTER };
 
 static void code_chars(uint32_t code, char chars[4])
 {
@@ -84,7 +84,7 @@ static void write_key_line(FILE *out, uint32_t key_code, const smc_key_replies *
 		write_mode(out, "read", &replies->read);
 }
 
-static void write_failure(FILE *out, const char *call, const smc_reply *reply)
+static void write_reply_failure(FILE *out, const char *call, const smc_reply *reply)
 {
 	if (reply->return_code != 0)
 		fprintf(out, "%s failed (0x%08x)", call, static_cast<unsigned>(reply->return_code));
@@ -94,36 +94,45 @@ static void write_failure(FILE *out, const char *call, const smc_reply *reply)
 		fprintf(out, "%s result 0x%02x", call, reply->result_code);
 }
 
-/* What keythermal makes of the key, as the line's comment; the reading it
- * accepts is folded into account. */
-static void write_verdict(FILE *out, const smc_key_replies *replies, bool good,
-                          const smc_key_reading *reading, key_role role, smc_account *account)
+/* What keythermal makes of a key's reading; the reading it accepts is
+ * folded into account. */
+static void write_reading_verdict(FILE *out, const smc_key_reading *reading, key_role role,
+                                  smc_account *account)
+{
+	double t = 0;
+	smc_verdict verdict = smc_judge_reading(reading, &t);
+	if (verdict == SMC_UNDECODED) {
+		fputs("wrong type or size", out);
+		return;
+	}
+	profile_number(out, t);
+	if (role == ROLE_OTHER_KEY)
+		fputs(" C, not a key keythermal reads", out);
+	else if (verdict == SMC_NOT_FINITE)
+		fputs(" C, not finite", out);
+	else if (verdict == SMC_OUT_OF_RANGE)
+		fputs(" C, out of range", out);
+	else {
+		fputs(" C, accepted", out);
+		temp_stat_add(&account->gpu, t);
+	}
+}
+
+/* What keythermal makes of the key, as the line's comment. */
+static void write_key_verdict(FILE *out, const smc_key_replies *replies, bool good,
+                              const smc_key_reading *reading, key_role role, smc_account *account)
 {
 	fputs("  # ", out);
-	double t = 0;
 	if (!smc_reply_good(&replies->info))
-		write_failure(out, "key information", &replies->info);
+		write_reply_failure(out, "key information", &replies->info);
 	else if (!replies->read_sent)
 		fprintf(out, "size %u: not read", replies->info.data_size);
 	else if (!good)
-		write_failure(out, "read", &replies->read);
-	else if (role == KEY_COUNT)
+		write_reply_failure(out, "read", &replies->read);
+	else if (role == ROLE_KEY_COUNTER)
 		fputs("not a ui32 of 4 bytes", out);
-	else if (!smc_decode_celsius(reading, &t))
-		fputs("wrong type or size", out);
-	else {
-		profile_number(out, t);
-		if (role == KEY_OTHER)
-			fputs(" C, not a key keythermal reads", out);
-		else if (!is_finite_reading(t))
-			fputs(" C, not finite", out);
-		else if (t < SMC_TEMP_MIN_C || t > TEMP_MAX_C)
-			fputs(" C, out of range", out);
-		else {
-			fputs(" C, accepted", out);
-			temp_stat_add(&account->gpu, t);
-		}
-	}
+	else
+		write_reading_verdict(out, reading, role, account);
 	fputs("\n", out);
 }
 
@@ -148,7 +157,7 @@ static void write_key(FILE *out, uint32_t key_code, const smc_key_replies *repli
                       const smc_key_reading *reading, key_role role, smc_account *account)
 {
 	write_key_line(out, key_code, replies);
-	write_verdict(out, replies, good, reading, role, account);
+	write_key_verdict(out, replies, good, reading, role, account);
 	write_reply_notes(out, "key information", &replies->info);
 	if (replies->read_sent)
 		write_reply_notes(out, "read", &replies->read);
@@ -168,8 +177,8 @@ static void capture_key(FILE *out, smc_connection connection, uint32_t key_code,
 	smc_key_reading reading;
 	bool good = smc_query_key(connection, key_code, &replies, &reading);
 	const smc_reply *info = &replies.info;
-	if (role == KEY_GPU && info->return_code == 0 && info->reply_size == SMC_KEY_DATA_SIZE &&
-	    info->result_code == RESULT_UNKNOWN_KEY) {
+	if (role == ROLE_GPU_KEY && info->return_code == 0 &&
+	    info->reply_size == SMC_KEY_DATA_SIZE && info->result_code == RESULT_UNKNOWN_KEY) {
 		fputs("# ", out);
 		write_code(out, key_code);
 		fputs(": not known to the controller\n", out);
@@ -202,7 +211,7 @@ static bool read_key_count(FILE *out, smc_connection connection, uint32_t *count
 		return true;
 	}
 	fputs("# The key count could not be read, so the keys were not enumerated:\n", out);
-	write_key(out, key_code, &replies, good, &reading, KEY_COUNT, account);
+	write_key(out, key_code, &replies, good, &reading, ROLE_KEY_COUNTER, account);
 	return false;
 }
 
@@ -234,7 +243,7 @@ static void capture_other_keys(FILE *out, smc_connection connection, smc_account
 			fprintf(out,
 			        "# The listing stopped at index %u of the %u keys \"#KEY\" counts: ",
 			        index, count);
-			write_failure(out, "the key", &reply);
+			write_reply_failure(out, "the key", &reply);
 			fputs(".\n", out);
 			return;
 		}
@@ -258,7 +267,7 @@ static void capture_other_keys(FILE *out, smc_connection connection, smc_account
 		given[index] = key_code;
 		char first = static_cast<char>(key_code >> 24);
 		if ((first == 'T' || first == 't') && !is_gpu_key(key_code))
-			capture_key(out, connection, key_code, KEY_OTHER, account);
+			capture_key(out, connection, key_code, ROLE_OTHER_KEY, account);
 	}
 	if (index < count)
 		fprintf(out,
@@ -292,7 +301,7 @@ void capture_smc(FILE *out, smc_account *account)
 
 	fprintf(out, "\n# The %d GPU keys keythermal reads, in its order.\n", GPU_SMC_KEY_COUNT);
 	for (const char *const *key = gpu_smc_keys; *key != nullptr; key++)
-		capture_key(out, connection, smc_key_code(*key), KEY_GPU, account);
+		capture_key(out, connection, smc_key_code(*key), ROLE_GPU_KEY, account);
 	capture_other_keys(out, connection, account);
 	smc_close(connection);
 }

@@ -15,29 +15,24 @@ static bool asks_for_help(const char *argument)
 	return strcmp(argument, "-h") == 0 || strcmp(argument, "--help") == 0;
 }
 
-/* The reason standard output could not be written, or nullptr. An earlier
- * write may have failed with its reason long gone from errno; one more
- * byte, a blank line at the end, gives it again. */
-static const char *write_failure(void)
+/* The reason standard output could not be written, or nullptr. The last
+ * flush gives its own reason; an earlier write's is gone by now. */
+static const char *output_failure(void)
 {
 	errno = 0;
-	bool flushed = fflush(stdout) == 0;
+	bool flushed = fflush(stdout) != EOF;
 	if (flushed && !ferror(stdout))
 		return nullptr;
-	if (flushed) {
-		clearerr(stdout);
-		errno = 0;
-		if (fputc('\n', stdout) != EOF && fflush(stdout) == 0)
-			return "a write failed";
-	}
-	return errno != 0 ? strerror(errno) : "a write failed";
+	if (!flushed && errno != 0)
+		return strerror(errno);
+	return "an earlier write failed, for a reason no longer known";
 }
 
 /* The exit status once what was written to standard output is done with,
  * saying on standard error why it could not be written. */
 static int finish(const char *what)
 {
-	const char *failure = write_failure();
+	const char *failure = output_failure();
 	if (failure == nullptr)
 		return 0;
 	fprintf(stderr, "thermalcapture: cannot write %s to standard output: %s\n", what, failure);
