@@ -43,7 +43,7 @@ char *exact_copy(const std::string &s)
 	return p;
 }
 
-} // namespace
+} /* namespace */
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

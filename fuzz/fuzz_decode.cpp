@@ -42,7 +42,7 @@ bool same(double a, double b)
 	return a == b && signbit(a) == signbit(b);
 }
 
-} // namespace
+} /* namespace */
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

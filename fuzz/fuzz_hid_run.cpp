@@ -346,7 +346,7 @@ struct expected_run {
 	}
 };
 
-} // namespace
+} /* namespace */
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

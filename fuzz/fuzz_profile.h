@@ -26,6 +26,6 @@ inline std::string quoted(const std::string &bytes)
 	return out + "\"";
 }
 
-} // namespace fuzz_profile
+} /* namespace fuzz_profile */
 
 #endif

@@ -135,6 +135,6 @@ inline bool within(double t, double low, double high)
 	return !isnan(t) && !isinf(t) && t >= low && t <= high;
 }
 
-} // namespace model
+} /* namespace model */
 
 #endif

@@ -1,6 +1,6 @@
-// The frame of every simulated call: its start, its trace line, and for a
-// fallible call the count and the profile's fault rules, which decide
-// whether it fails.
+/* The frame of every simulated call: its start, its trace line, and for a
+ * fallible call the count and the profile's fault rules, which decide
+ * whether it fails. */
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -11,7 +11,7 @@ namespace {
 
 const char *current_function;
 uint64_t fallible_count;
-uint64_t rule_matches[SIM_MAX_FAULT_RULES]; // calls each rule has looked at
+uint64_t rule_matches[SIM_MAX_FAULT_RULES]; /* calls each rule has looked at */
 
 int argument_matches(const sim_text *wanted, const char *argument)
 {
@@ -21,7 +21,7 @@ int argument_matches(const sim_text *wanted, const char *argument)
 	       memcmp(sim_machine.pool + wanted->offset, argument, wanted->length) == 0;
 }
 
-} // namespace
+} /* namespace */
 
 void sim_calls_reset(void)
 {

@@ -1,11 +1,11 @@
-// Simulated CoreFoundation: a string's length and its UTF-8 bytes in pieces.
-//
-// A simulated string holds its UTF-8 form. Its characters are the
-// well-formed UTF-8 sequences in it, one UTF-16 unit each, or two for a
-// sequence of four bytes, as the platform counts a string's length; a byte
-// that starts no well-formed sequence is a character of its own, one unit,
-// whose UTF-8 form is that byte (a profile can give bytes that no string on
-// the platform holds; they pass through as they are).
+/* Simulated CoreFoundation: a string's length and its UTF-8 bytes in pieces.
+ *
+ * A simulated string holds its UTF-8 form. Its characters are the
+ * well-formed UTF-8 sequences in it, one UTF-16 unit each, or two for a
+ * sequence of four bytes, as the platform counts a string's length; a byte
+ * that starts no well-formed sequence is a character of its own, one unit,
+ * whose UTF-8 form is that byte (a profile can give bytes that no string on
+ * the platform holds; they pass through as they are). */
 #include <string.h>
 
 #include "sim_internal.h"
@@ -17,7 +17,7 @@ bool continuation(unsigned char c)
 	return (c & 0xC0) == 0x80;
 }
 
-// The bytes of the character at bytes[0], 1 to 4; `left` bytes remain.
+/* The bytes of the character at bytes[0], 1 to 4; `left` bytes remain. */
 size_t character_size(const unsigned char *bytes, size_t left)
 {
 	unsigned char c = bytes[0];
@@ -27,8 +27,8 @@ size_t character_size(const unsigned char *bytes, size_t left)
 	                                       : 1;
 	if (size == 1 || size > left)
 		return 1;
-	// The second byte's range rules out overlong forms, surrogates and
-	// values past U+10FFFF.
+	/* The second byte's range rules out overlong forms, surrogates and
+	 * values past U+10FFFF. */
 	unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
 	unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
 	if (bytes[1] < low || bytes[1] > high)
@@ -55,7 +55,7 @@ CFIndex string_units(const sim_object *o)
 	return units;
 }
 
-// The byte offset of unit `unit`; false when it falls inside a character.
+/* The byte offset of unit `unit`; false when it falls inside a character. */
 bool byte_offset(const sim_object *o, CFIndex unit, size_t *offset)
 {
 	size_t at = 0;
@@ -69,8 +69,8 @@ bool byte_offset(const sim_object *o, CFIndex unit, size_t *offset)
 	return units == unit;
 }
 
-// Whether the arguments of a CFStringGetBytes call can be served; records
-// the caller's faults. `o` is the string, or null.
+/* Whether the arguments of a CFStringGetBytes call can be served; records
+ * the caller's faults. `o` is the string, or null. */
 bool bytes_call_valid(const sim_object *o, CFRange range, Boolean external, const UInt8 *buffer,
                       CFIndex buffer_size, size_t *start, size_t *end)
 {
@@ -99,7 +99,7 @@ bool bytes_call_valid(const sim_object *o, CFRange range, Boolean external, cons
 	return true;
 }
 
-} // namespace
+} /* namespace */
 
 SIM_EXPORT CFIndex CFStringGetLength(CFStringRef string)
 {
@@ -110,9 +110,9 @@ SIM_EXPORT CFIndex CFStringGetLength(CFStringRef string)
 	return units;
 }
 
-// Converts the whole characters of the range, in order, that fit in the
-// buffer, writing no terminator; with no buffer, counts the bytes the whole
-// range needs. Returns the units converted and sets *used_size to the bytes.
+/* Converts the whole characters of the range, in order, that fit in the
+ * buffer, writing no terminator; with no buffer, counts the bytes the whole
+ * range needs. Returns the units converted and sets *used_size to the bytes. */
 SIM_EXPORT CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding encoding,
                                     UInt8 loss_byte, Boolean external_representation, UInt8 *buffer,
                                     CFIndex buffer_size, CFIndex *used_size)
@@ -128,7 +128,7 @@ SIM_EXPORT CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringE
 	size_t start = 0, end = 0;
 	bool valid = bytes_call_valid(o, range, external_representation, buffer, buffer_size,
 	                              &start, &end);
-	if (sim_call_fails(NULL, "0 0")) {
+	if (sim_call_fails(nullptr, "0 0")) {
 		if (used_size)
 			*used_size = 0;
 		return 0;

@@ -1,13 +1,15 @@
-// Simulated CoreFoundation: reference-counted strings, numbers, dictionaries
-// and arrays with the platform's ownership rules.
+/* Simulated CoreFoundation: reference-counted strings, numbers, dictionaries
+ * and arrays with the platform's ownership rules. */
 #include <stdlib.h>
 #include <string.h>
 
 #include "sim_internal.h"
 
-SIM_EXPORT const CFAllocatorRef kCFAllocatorDefault = NULL;
-SIM_EXPORT const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0, {0, 0, 0, 0, 0}};
-SIM_EXPORT const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, {0, 0, 0, 0}};
+SIM_EXPORT const CFAllocatorRef kCFAllocatorDefault = nullptr;
+SIM_EXPORT const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
+	0, {nullptr, nullptr, nullptr, nullptr, nullptr}};
+SIM_EXPORT const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
+	0, {nullptr, nullptr, nullptr, nullptr}};
 
 namespace {
 
@@ -25,10 +27,10 @@ const char *number_type_name(CFNumberType type)
 	case 10:
 		return "kCFNumberLongType";
 	}
-	return NULL;
+	return nullptr;
 }
 
-} // namespace
+} /* namespace */
 
 SIM_EXPORT CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void *value)
 {
@@ -55,9 +57,9 @@ SIM_EXPORT CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const v
 		}
 		sim_trace_add(" %lld", (long long)number);
 	}
-	if (sim_call_fails(NULL, "null"))
-		return NULL;
-	const void *handle = NULL;
+	if (sim_call_fails(nullptr, "null"))
+		return nullptr;
+	const void *handle = nullptr;
 	if (valid) {
 		sim_object *o = sim_object_new(SIM_NUMBER, &handle);
 		if (o)
@@ -67,7 +69,7 @@ SIM_EXPORT CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const v
 	return (CFNumberRef)handle;
 }
 
-// Dictionary entries: keys[0..count) then values[0..count) in one block.
+/* Dictionary entries: keys[0..count) then values[0..count) in one block. */
 SIM_EXPORT CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void **keys,
                                               const void **values, CFIndex count,
                                               const CFDictionaryKeyCallBacks *key_callbacks,
@@ -89,8 +91,8 @@ SIM_EXPORT CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void **keys,
 			sim_trace_object_after("=", values[i]);
 		}
 		for (CFIndex i = 0; i < count; ++i) {
-			valid &= sim_object_get(keys[i], 0, "key") != NULL;
-			valid &= sim_object_get(values[i], 0, "value") != NULL;
+			valid &= sim_object_get(keys[i], 0, "key") != nullptr;
+			valid &= sim_object_get(values[i], 0, "value") != nullptr;
 		}
 	}
 	int retains_keys = key_callbacks == &kCFTypeDictionaryKeyCallBacks;
@@ -105,16 +107,16 @@ SIM_EXPORT CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void **keys,
 		sim_trace_fault("callbacks other than the CFType ones are not simulated");
 		valid = 0;
 	}
-	if (sim_call_fails(NULL, "null"))
-		return NULL;
-	const void *handle = NULL;
-	sim_object *o = valid ? sim_object_new(SIM_DICTIONARY, &handle) : NULL;
+	if (sim_call_fails(nullptr, "null"))
+		return nullptr;
+	const void *handle = nullptr;
+	sim_object *o = valid ? sim_object_new(SIM_DICTIONARY, &handle) : nullptr;
 	if (o && count) {
 		o->keys = (const void **)malloc(2 * (size_t)count * sizeof *o->keys);
 		if (!o->keys) {
 			sim_object_release(o);
-			o = NULL;
-			handle = NULL;
+			o = nullptr;
+			handle = nullptr;
 		}
 	}
 	if (o) {
@@ -131,7 +133,7 @@ SIM_EXPORT CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void **keys,
 		}
 	}
 	if (!o)
-		handle = NULL;
+		handle = nullptr;
 	sim_call_end_object(handle);
 	return (CFDictionaryRef)handle;
 }
@@ -149,7 +151,7 @@ SIM_EXPORT const void *CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index)
 {
 	sim_object *o = sim_call_begin_on("CFArrayGetValueAtIndex", array, SIM_ARRAY, "array");
 	sim_trace_add(" %ld ->", index);
-	const void *item = NULL;
+	const void *item = nullptr;
 	if (o && (index < 0 || (size_t)index >= o->count))
 		sim_trace_fault("index %ld is outside 0..%zu", index, o->count);
 	else if (o)
@@ -168,7 +170,7 @@ SIM_EXPORT CFTypeID CFGetTypeID(CFTypeRef object)
 	return id;
 }
 
-// CFStringGetTypeID and CFNumberGetTypeID: the type id of one kind.
+/* CFStringGetTypeID and CFNumberGetTypeID: the type id of one kind. */
 static CFTypeID kind_type_id(const char *function, int kind)
 {
 	sim_call_begin(function);
@@ -193,13 +195,13 @@ void sim_trace_encoding(CFStringEncoding encoding)
 	if (encoding == kCFStringEncodingUTF8)
 		sim_trace_add(" kCFStringEncodingUTF8");
 	else
-		sim_trace_add(" 0x%x", (unsigned)encoding);
+		sim_trace_add(" 0x%x", static_cast<unsigned>(encoding));
 }
 
-// The UTF-8 form of a simulated string is its bytes, whatever they are.
-// A string that does not fit fails as CoreFoundation's does for a string
-// held as 8-bit bytes (CFString.c): false, and only byte 0 of the buffer set
-// to zero, so a caller sees the empty name whatever the buffer held.
+/* The UTF-8 form of a simulated string is its bytes, whatever they are.
+ * A string that does not fit fails as CoreFoundation's does for a string
+ * held as 8-bit bytes (CFString.c): false, and only byte 0 of the buffer set
+ * to zero, so a caller sees the empty name whatever the buffer held. */
 SIM_EXPORT Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex buffer_size,
                                       CFStringEncoding encoding)
 {
@@ -210,7 +212,7 @@ SIM_EXPORT Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex 
 	sim_object *o = sim_object_get(string, SIM_STRING, "string");
 	if (!buffer)
 		sim_trace_fault("buffer is NULL");
-	if (sim_call_fails(NULL, "false"))
+	if (sim_call_fails(nullptr, "false"))
 		return 0;
 	Boolean fits = 0;
 	int emptied = 0;

@@ -1,7 +1,7 @@
-// Simulated HID event-system client: lists the profile's services, filters
-// them by the matching dictionary, and hands out names and temperatures.
-// These are IOKit's functions, in no public header: the probes find them
-// with dlsym in what dlopen of the IOKit path gives, this library.
+/* Simulated HID event-system client: lists the profile's services, filters
+ * them by the matching dictionary, and hands out names and temperatures.
+ * These are IOKit's functions, in no public header: the probes find them
+ * with dlsym in what dlopen of the IOKit path gives, this library. */
 #include <stdlib.h>
 #include <string.h>
 
@@ -12,8 +12,8 @@ namespace {
 const int64_t TEMPERATURE_EVENT = 15;
 const int32_t TEMPERATURE_FIELD = 0xF0000;
 
-// Reads an integer entry of a matching dictionary: 1 found, 0 absent,
-// -1 present but not a number.
+/* Reads an integer entry of a matching dictionary: 1 found, 0 absent,
+ * -1 present but not a number. */
 int matching_number(const sim_object *dictionary, const char *key, int64_t *out)
 {
 	for (size_t i = 0; i < dictionary->count; ++i) {
@@ -35,9 +35,9 @@ int service_matches(const sim_object *client, const sim_hid_service *s)
 	if (!client->matching_set)
 		return 1;
 	if (client->match_page < 0 || client->match_usage < 0)
-		return 0; // "none"
-	return (client->match_page_any || client->match_page == (int64_t)s->page) &&
-	       (client->match_usage_any || client->match_usage == (int64_t)s->usage);
+		return 0; /* "none" */
+	return (client->match_page_any || client->match_page == static_cast<int64_t>(s->page)) &&
+	       (client->match_usage_any || client->match_usage == static_cast<int64_t>(s->usage));
 }
 
 void trace_criterion(const char *name, int any, int64_t value)
@@ -47,30 +47,30 @@ void trace_criterion(const char *name, int any, int64_t value)
 	else if (value < 0)
 		sim_trace_add(" %s=none", name);
 	else
-		sim_trace_add(" %s=0x%llx", name, (unsigned long long)value);
+		sim_trace_add(" %s=0x%llx", name, static_cast<unsigned long long>(value));
 }
 
-} // namespace
+} /* namespace */
 
 SIM_EXPORT CFTypeRef IOHIDEventSystemClientCreate(CFAllocatorRef)
 {
 	sim_call_begin("IOHIDEventSystemClientCreate");
-	if (sim_call_fails(NULL, "null"))
-		return NULL;
-	const void *handle = NULL;
+	if (sim_call_fails(nullptr, "null"))
+		return nullptr;
+	const void *handle = nullptr;
 	sim_object_new(SIM_HID_CLIENT, &handle);
 	sim_call_end_object(handle);
 	return handle;
 }
 
-// A null dictionary lifts the matching; a missing key matches any value; a
-// key whose value is not a number matches nothing.
+/* A null dictionary lifts the matching; a missing key matches any value; a
+ * key whose value is not a number matches nothing. */
 SIM_EXPORT void IOHIDEventSystemClientSetMatching(CFTypeRef client, CFDictionaryRef matching)
 {
 	sim_object *c = sim_call_begin_on("IOHIDEventSystemClientSetMatching", client,
 	                                  SIM_HID_CLIENT, "client");
 	sim_trace_object(matching);
-	sim_object *d = matching ? sim_object_get(matching, SIM_DICTIONARY, "matching") : NULL;
+	sim_object *d = matching ? sim_object_get(matching, SIM_DICTIONARY, "matching") : nullptr;
 	if (c && !matching) {
 		c->matching_set = 0;
 		sim_trace_add(" -> all");
@@ -94,33 +94,33 @@ SIM_EXPORT CFArrayRef IOHIDEventSystemClientCopyServices(CFTypeRef client)
 {
 	sim_object *c = sim_call_begin_on("IOHIDEventSystemClientCopyServices", client,
 	                                  SIM_HID_CLIENT, "client");
-	if (sim_call_fails(NULL, "null"))
-		return NULL;
-	const void *handle = NULL;
+	if (sim_call_fails(nullptr, "null"))
+		return nullptr;
+	const void *handle = nullptr;
 	sim_object client_copy = sim_object();
 	if (c)
-		client_copy = *c; // creating objects below may move the ledger
-	c = c ? &client_copy : NULL;
+		client_copy = *c; /* creating objects below may move the ledger */
+	c = c ? &client_copy : nullptr;
 	size_t matched = 0;
 	for (size_t i = 0; c && i < sim_machine.service_count; ++i)
 		matched += service_matches(c, &sim_machine.services[i]) ? 1u : 0u;
-	// With nothing to list a Mac may give NULL or an empty array
-	// (IOHIDEventSystemClient.h); the profile says which.
+	/* With nothing to list a Mac may give NULL or an empty array
+	 * (IOHIDEventSystemClient.h); the profile says which. */
 	int none = c && !matched && sim_machine.services_empty == SIM_EMPTY_NULL;
-	sim_object *array = c && !none ? sim_object_new(SIM_ARRAY, &handle) : NULL;
+	sim_object *array = c && !none ? sim_object_new(SIM_ARRAY, &handle) : nullptr;
 	if (array) {
 		array->items =
-			matched ? (const void **)malloc(matched * sizeof *array->items) : NULL;
-		// Each service object's one reference belongs to the array.
+			matched ? (const void **)malloc(matched * sizeof *array->items) : nullptr;
+		/* Each service object's one reference belongs to the array. */
 		for (size_t i = 0; i < sim_machine.service_count && array->count < matched; ++i) {
 			if (!service_matches(c, &sim_machine.services[i]) || !array->items)
 				continue;
-			const void *service_handle = NULL;
+			const void *service_handle = nullptr;
 			sim_object *s = sim_object_new(SIM_HID_SERVICE, &service_handle);
 			if (!s)
 				break;
 			s->service_index = i;
-			// The ledger may have moved: look the array up again.
+			/* The ledger may have moved: look the array up again. */
 			array = sim_object_get(handle, SIM_ARRAY, "array");
 			array->items[array->count++] = service_handle;
 		}
@@ -139,9 +139,9 @@ SIM_EXPORT CFTypeRef IOHIDServiceClientCopyProperty(CFTypeRef service, CFStringR
 	                                  SIM_HID_SERVICE, "service");
 	sim_trace_object(key);
 	sim_object *k = sim_object_get(key, SIM_STRING, "key");
-	if (sim_call_fails(NULL, "null"))
-		return NULL;
-	const void *handle = NULL;
+	if (sim_call_fails(nullptr, "null"))
+		return nullptr;
+	const void *handle = nullptr;
 	if (s && k && sim_string_equals(k, "Product")) {
 		const sim_hid_service *profile = &sim_machine.services[s->service_index];
 		if (profile->product == SIM_PRODUCT_STRING) {
@@ -166,15 +166,15 @@ SIM_EXPORT CFTypeRef IOHIDServiceClientCopyEvent(CFTypeRef service, uint32_t typ
 	sim_object *s = sim_call_begin_on("IOHIDServiceClientCopyEvent", service, SIM_HID_SERVICE,
 	                                  "service");
 	sim_trace_add(" %u", type);
-	// No matching event is the usual case, shown as 0.
+	/* No matching event is the usual case, shown as 0. */
 	if (matching)
 		sim_trace_object(matching);
 	else
 		sim_trace_add(" 0");
 	sim_trace_add(" %u", options);
-	if (sim_call_fails(NULL, "null"))
-		return NULL;
-	const void *handle = NULL;
+	if (sim_call_fails(nullptr, "null"))
+		return nullptr;
+	const void *handle = nullptr;
 	if (s && type == TEMPERATURE_EVENT &&
 	    sim_machine.services[s->service_index].has_temperature) {
 		double temperature = sim_machine.services[s->service_index].temperature;

@@ -1,11 +1,11 @@
-// The C library's loader, for the simulated one in loader.cpp. This is the
-// one file of the simulator built without the stand-in headers: it needs
-// the system's <dlfcn.h>, whose flags differ from the platform's.
+/* The C library's loader, for the simulated one in loader.cpp. This is the
+ * one file of the simulator built without the stand-in headers: it needs
+ * the system's <dlfcn.h>, whose flags differ from the platform's. */
 #include <dlfcn.h>
 
 #include "host_loader.h"
 
-// The platform's flag values, as the stand-in <dlfcn.h> gives them.
+/* The platform's flag values, as the stand-in <dlfcn.h> gives them. */
 namespace {
 
 const int PLATFORM_LAZY = 0x1;
@@ -14,8 +14,8 @@ const int PLATFORM_GLOBAL = 0x8;
 const int PLATFORM_NOLOAD = 0x10;
 const int PLATFORM_NODELETE = 0x80;
 
-// RTLD_LOCAL is the C library's default (0); other platform bits mean
-// nothing to it.
+/* RTLD_LOCAL is the C library's default (0); other platform bits mean
+ * nothing to it. */
 int host_mode(int mode)
 {
 	int host = 0;
@@ -32,7 +32,7 @@ int host_mode(int mode)
 	return host;
 }
 
-} // namespace
+} /* namespace */
 
 void *sim_host_dlopen(const char *path, int mode)
 {

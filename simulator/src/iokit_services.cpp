@@ -1,7 +1,7 @@
-// Simulated IOKit service lookup and the AppleSMC user client, answering
-// the 80-byte key-data message from the profile's keys: a key's type and
-// size (command 9), its bytes (command 5), and the key at an index
-// (command 8) with "#KEY", the number of keys, for listing them all.
+/* Simulated IOKit service lookup and the AppleSMC user client, answering
+ * the 80-byte key-data message from the profile's keys: a key's type and
+ * size (command 9), its bytes (command 5), and the key at an index
+ * (command 8) with "#KEY", the number of keys, for listing them all. */
 #include <stdlib.h>
 #include <string.h>
 
@@ -10,15 +10,15 @@
 #include "sim_internal.h"
 
 SIM_EXPORT const mach_port_t kIOMainPortDefault = 0;
-// C linkage from the header's declaration.
+/* C linkage from the header's declaration. */
 __attribute__((visibility("default"))) mach_port_t mach_task_self_ = 0x203;
 
 namespace {
 
-const kern_return_t IO_RETURN_ERROR = (kern_return_t)0xe00002bc;
-const kern_return_t IO_RETURN_BAD_ARGUMENT = (kern_return_t)0xe00002c2;
-const kern_return_t IO_RETURN_UNSUPPORTED = (kern_return_t)0xe00002c7;
-const kern_return_t IO_RETURN_NOT_PERMITTED = (kern_return_t)0xe00002e2;
+const kern_return_t IO_RETURN_ERROR = static_cast<kern_return_t>(0xe00002bc);
+const kern_return_t IO_RETURN_BAD_ARGUMENT = static_cast<kern_return_t>(0xe00002c2);
+const kern_return_t IO_RETURN_UNSUPPORTED = static_cast<kern_return_t>(0xe00002c7);
+const kern_return_t IO_RETURN_NOT_PERMITTED = static_cast<kern_return_t>(0xe00002e2);
 
 const uint32_t SMC_METHOD = 2;
 const size_t MESSAGE_SIZE = 80;
@@ -40,8 +40,8 @@ enum offsets {
 	DATA_BYTES = 48
 };
 
-// Fields are native (little-endian) 32-bit numbers whose first character
-// is the most significant byte, so "Tg0U" lies in memory as "U0gT".
+/* Fields are native (little-endian) 32-bit numbers whose first character
+ * is the most significant byte, so "Tg0U" lies in memory as "U0gT". */
 void put_four_chars(unsigned char *at, const unsigned char chars[4])
 {
 	for (int i = 0; i < 4; ++i)
@@ -51,17 +51,17 @@ void put_four_chars(unsigned char *at, const unsigned char chars[4])
 void put_u32(unsigned char *at, uint32_t value)
 {
 	for (int i = 0; i < 4; ++i)
-		at[i] = (unsigned char)(value >> (8 * i));
+		at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
 uint32_t get_u32(const unsigned char *at)
 {
-	return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 |
-	       (uint32_t)at[3] << 24;
+	return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+	       static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
-// The profile's key for the message's key code. "#KEY", unless the profile
-// lists it, is answered here: a ui32 holding the number of keys, big-endian.
+/* The profile's key for the message's key code. "#KEY", unless the profile
+ * lists it, is answered here: a ui32 holding the number of keys, big-endian. */
 const sim_smc_key *find_key(const unsigned char *message, sim_smc_key *key_count)
 {
 	for (size_t i = 0; i < sim_machine.key_count; ++i) {
@@ -74,18 +74,19 @@ const sim_smc_key *find_key(const unsigned char *message, sim_smc_key *key_count
 	unsigned char code[4];
 	put_four_chars(code, COUNT_KEY);
 	if (memcmp(code, message + KEY_CODE, 4) != 0)
-		return NULL;
+		return nullptr;
 	*key_count = sim_smc_key();
 	memcpy(key_count->code, COUNT_KEY, 4);
 	memcpy(key_count->type, "ui32", 4);
 	for (int i = 0; i < 4; ++i)
-		key_count->bytes[i] = (unsigned char)(sim_machine.key_count >> (24 - 8 * i));
+		key_count->bytes[i] =
+			static_cast<unsigned char>(sim_machine.key_count >> (24 - 8 * i));
 	key_count->byte_count = key_count->size = 4;
 	return key_count;
 }
 
-// Makes the reply to one message in `reply` (80 bytes) and returns the
-// call's return code; `size` is how many of its bytes the reply holds.
+/* Makes the reply to one message in `reply` (80 bytes) and returns the
+ * call's return code; `size` is how many of its bytes the reply holds. */
 kern_return_t answer(const unsigned char *message, unsigned char *reply, size_t *size)
 {
 	memset(reply, 0, MESSAGE_SIZE);
@@ -124,13 +125,14 @@ kern_return_t answer(const unsigned char *message, unsigned char *reply, size_t 
 		memcpy(reply + DATA_BYTES, key->bytes, key->byte_count);
 	}
 	if (mode == SIM_MODE_RESULT)
-		reply[RESULT_CODE] = (unsigned char)(info ? key->info_result : key->read_result);
+		reply[RESULT_CODE] =
+			static_cast<unsigned char>(info ? key->info_result : key->read_result);
 	if (mode == SIM_MODE_SHORT)
 		*size = SHORT_REPLY_SIZE;
 	return 0;
 }
 
-} // namespace
+} /* namespace */
 
 SIM_EXPORT CFMutableDictionaryRef IOServiceMatching(const char *name)
 {
@@ -138,11 +140,11 @@ SIM_EXPORT CFMutableDictionaryRef IOServiceMatching(const char *name)
 	sim_trace_string(name);
 	if (!name)
 		sim_trace_fault("name is NULL");
-	if (sim_call_fails(NULL, "null"))
-		return NULL;
-	const void *handle = NULL;
-	char *copy = name ? strdup(name) : NULL;
-	sim_object *o = copy ? sim_object_new(SIM_DICTIONARY, &handle) : NULL;
+	if (sim_call_fails(nullptr, "null"))
+		return nullptr;
+	const void *handle = nullptr;
+	char *copy = name ? strdup(name) : nullptr;
+	sim_object *o = copy ? sim_object_new(SIM_DICTIONARY, &handle) : nullptr;
 	if (o)
 		o->matching_class = copy;
 	else
@@ -159,12 +161,12 @@ SIM_EXPORT io_service_t IOServiceGetMatchingService(mach_port_t main_port, CFDic
 	else
 		sim_trace_add(" %u", main_port);
 	sim_trace_object(matching);
-	sim_object *d = matching ? sim_object_get(matching, SIM_DICTIONARY, "matching") : NULL;
+	sim_object *d = matching ? sim_object_get(matching, SIM_DICTIONARY, "matching") : nullptr;
 	int found = d && d->matching_class && strcmp(d->matching_class, "AppleSMC") == 0 &&
 	            sim_machine.smc_service != SIM_SMC_ABSENT;
 	if (d)
-		sim_object_release(d); // the lookup consumes the dictionary
-	if (sim_call_fails(NULL, "0"))
+		sim_object_release(d); /* the lookup consumes the dictionary */
+	if (sim_call_fails(nullptr, "0"))
 		return 0;
 	io_service_t service = found ? sim_io_new(SIM_IO_SERVICE) : 0;
 	sim_trace_add(" ->");
@@ -188,8 +190,8 @@ SIM_EXPORT kern_return_t IOServiceOpen(io_service_t service, mach_port_t owning_
 		sim_trace_fault("connection pointer is NULL");
 	if (owning_task != mach_task_self_)
 		sim_trace_fault("task port is not mach_task_self_");
-	// A refused open writes 0 to the handle (IOUserClient.cpp).
-	if (sim_call_fails(NULL, "0x%08x", (unsigned)IO_RETURN_ERROR)) {
+	/* A refused open writes 0 to the handle (IOUserClient.cpp). */
+	if (sim_call_fails(nullptr, "0x%08x", (unsigned)IO_RETURN_ERROR)) {
 		if (connect)
 			*connect = 0;
 		return IO_RETURN_ERROR;
@@ -214,9 +216,9 @@ SIM_EXPORT kern_return_t IOServiceOpen(io_service_t service, mach_port_t owning_
 	return result;
 }
 
-// IOObjectRelease and IOServiceClose: each ends one held object of its
-// kind. `zero_result` is what the call returns for the handle 0, which the
-// trace marks as a fault either way.
+/* IOObjectRelease and IOServiceClose: each ends one held object of its
+ * kind. `zero_result` is what the call returns for the handle 0, which the
+ * trace marks as a fault either way. */
 static kern_return_t close_io(const char *function, unsigned handle, int kind, const char *role,
                               kern_return_t zero_result)
 {
@@ -233,7 +235,7 @@ static kern_return_t close_io(const char *function, unsigned handle, int kind, c
 	return result;
 }
 
-// Releasing 0 succeeds, as the port call under it does (mach_port.c).
+/* Releasing 0 succeeds, as the port call under it does (mach_port.c). */
 SIM_EXPORT kern_return_t IOObjectRelease(io_object_t object)
 {
 	return close_io("IOObjectRelease", object, SIM_IO_SERVICE, "object", 0);
@@ -273,11 +275,11 @@ SIM_EXPORT kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint3
 		sim_trace_add(" NULL");
 	int valid = sim_io_get(connection, SIM_IO_CONNECTION, "connection");
 	if (output_size
-	            ? sim_call_fails(NULL, "0x%08x %zu", (unsigned)IO_RETURN_ERROR, *output_size)
-	            : sim_call_fails(NULL, "0x%08x NULL", (unsigned)IO_RETURN_ERROR))
+	            ? sim_call_fails(nullptr, "0x%08x %zu", (unsigned)IO_RETURN_ERROR, *output_size)
+	            : sim_call_fails(nullptr, "0x%08x NULL", (unsigned)IO_RETURN_ERROR))
 		return IO_RETURN_ERROR;
 	kern_return_t result = 0;
-	if (!valid) { // NOLINT(bugprone-branch-clone): checked before the selector
+	if (!valid) { /* NOLINT(bugprone-branch-clone): checked before the selector */
 		result = IO_RETURN_BAD_ARGUMENT;
 	} else if (selector != SMC_METHOD) {
 		result = IO_RETURN_UNSUPPORTED;
@@ -285,8 +287,8 @@ SIM_EXPORT kern_return_t IOConnectCallStructMethod(mach_port_t connection, uint3
 	           *output_size != MESSAGE_SIZE) {
 		result = IO_RETURN_BAD_ARGUMENT;
 	} else {
-		// On an error the reply and its size stay as passed; a shorter
-		// reply writes only its own bytes (IOKitLib.c, IOUserClient.cpp).
+		/* On an error the reply and its size stay as passed; a shorter
+		 * reply writes only its own bytes (IOKitLib.c, IOUserClient.cpp). */
 		unsigned char reply[MESSAGE_SIZE];
 		size_t size = 0;
 		result = answer(message, reply, &size);

@@ -1,7 +1,7 @@
-// The ledger of every object the simulated platform hands out. Handles are
-// encoded ids, never addresses: a handle is checked against the ledger
-// before use, and a freed object stays as a tombstone until the next reset,
-// so stale or foreign handles are reported instead of crashing.
+/* The ledger of every object the simulated platform hands out. Handles are
+ * encoded ids, never addresses: a handle is checked against the ledger
+ * before use, and a freed object stays as a tombstone until the next reset,
+ * so stale or foreign handles are reported instead of crashing. */
 #include <stdlib.h>
 #include <string.h>
 
@@ -9,18 +9,18 @@
 
 namespace {
 
-const uintptr_t OBJECT_BASE = (uintptr_t)0x5e100000u;
-const uintptr_t CONSTANT_BASE = (uintptr_t)0x5c100000u;
+const uintptr_t OBJECT_BASE = static_cast<uintptr_t>(0x5e100000u);
+const uintptr_t CONSTANT_BASE = static_cast<uintptr_t>(0x5c100000u);
 const uintptr_t HANDLE_STEP = 16;
 const unsigned MAX_CONSTANTS = 4096;
 const unsigned IO_BASE = 0x3000;
 
-sim_object *objects; // objects[id - 1]
+sim_object *objects; /* objects[id - 1] */
 size_t object_count;
 size_t object_capacity;
 long live_objects;
 
-// CFSTR constants outlive resets: a program may keep one across runs.
+/* CFSTR constants outlive resets: a program may keep one across runs. */
 sim_object *constants;
 unsigned constant_count;
 
@@ -40,23 +40,23 @@ void free_payload(sim_object *o)
 	free(o->keys);
 	free(o->items);
 	free(o->matching_class);
-	o->keys = NULL;
-	o->items = NULL;
-	o->matching_class = NULL;
+	o->keys = nullptr;
+	o->items = nullptr;
+	o->matching_class = nullptr;
 	o->count = 0;
 }
 
 const void *handle_of(const sim_object *o)
 {
 	uintptr_t base = o->is_constant ? CONSTANT_BASE : OBJECT_BASE;
-	// A handle is a number dressed as a pointer; nothing dereferences it.
-	uintptr_t value = base + (uintptr_t)o->id * HANDLE_STEP;
-	return (const void *)value; // NOLINT(performance-no-int-to-ptr)
+	/* A handle is a number dressed as a pointer; nothing dereferences it. */
+	uintptr_t value = base + static_cast<uintptr_t>(o->id) * HANDLE_STEP;
+	return reinterpret_cast<const void *>(value); /* NOLINT(performance-no-int-to-ptr) */
 }
 
 sim_object *decode(const void *handle)
 {
-	uintptr_t value = (uintptr_t)handle;
+	uintptr_t value = reinterpret_cast<uintptr_t>(handle);
 	if (value > OBJECT_BASE && (value - OBJECT_BASE) % HANDLE_STEP == 0) {
 		uintptr_t id = (value - OBJECT_BASE) / HANDLE_STEP;
 		if (id <= object_count)
@@ -68,7 +68,7 @@ sim_object *decode(const void *handle)
 		if (id <= constant_count)
 			return &constants[id - 1];
 	}
-	return NULL;
+	return nullptr;
 }
 
 const char *kind_name(int kind)
@@ -92,14 +92,14 @@ const char *kind_name(int kind)
 	return "an object";
 }
 
-} // namespace
+} /* namespace */
 
 void sim_objects_reset(void)
 {
 	for (size_t i = 0; i < object_count; ++i)
 		free_payload(&objects[i]);
 	free(objects);
-	objects = NULL;
+	objects = nullptr;
 	object_count = object_capacity = 0;
 	live_objects = 0;
 }
@@ -107,12 +107,13 @@ void sim_objects_reset(void)
 sim_object *sim_object_new(int kind, const void **handle)
 {
 	if (object_count == SIM_MAX_OBJECTS)
-		return NULL;
+		return nullptr;
 	if (object_count == object_capacity) {
 		size_t wanted = object_capacity ? object_capacity * 2 : 64;
-		sim_object *bigger = (sim_object *)realloc(objects, wanted * sizeof *objects);
+		sim_object *bigger =
+			static_cast<sim_object *>(realloc(objects, wanted * sizeof *objects));
 		if (!bigger)
-			return NULL;
+			return nullptr;
 		objects = bigger;
 		object_capacity = wanted;
 	}
@@ -120,7 +121,7 @@ sim_object *sim_object_new(int kind, const void **handle)
 	*o = sim_object();
 	o->kind = kind;
 	o->refs = 1;
-	o->id = (unsigned)object_count;
+	o->id = static_cast<unsigned>(object_count);
 	++live_objects;
 	*handle = handle_of(o);
 	return o;
@@ -130,21 +131,21 @@ sim_object *sim_object_get(const void *handle, int wanted_kind, const char *role
 {
 	if (!handle) {
 		sim_trace_fault("%s is NULL", role);
-		return NULL;
+		return nullptr;
 	}
 	sim_object *o = decode(handle);
 	if (!o) {
 		sim_trace_fault("%s is not an object of this platform", role);
-		return NULL;
+		return nullptr;
 	}
 	if (o->refs == 0) {
 		sim_trace_fault("%s #%u was already freed", role, o->id);
-		return NULL;
+		return nullptr;
 	}
 	if (wanted_kind && o->kind != wanted_kind) {
 		sim_trace_fault("%s is %s, not %s", role, kind_name(o->kind),
 		                kind_name(wanted_kind));
-		return NULL;
+		return nullptr;
 	}
 	return o;
 }
@@ -192,10 +193,10 @@ long sim_objects_live(void)
 	return live_objects;
 }
 
-// CoreFoundation's own classes have fixed small ids (CFRuntime_Internal.h);
-// classes other frameworks register at run time, as IOKit's HID client,
-// service and event are, get theirs after the fixed table. Ids in the
-// hundreds stay clear of every fixed one.
+/* CoreFoundation's own classes have fixed small ids (CFRuntime_Internal.h);
+ * classes other frameworks register at run time, as IOKit's HID client,
+ * service and event are, get theirs after the fixed table. Ids in the
+ * hundreds stay clear of every fixed one. */
 CFTypeID sim_kind_type_id(int kind)
 {
 	switch (kind) {
@@ -257,7 +258,7 @@ SIM_EXPORT CFStringRef sim_cf_constant_string(const char *text)
 	unsigned char *copy = (unsigned char *)malloc(n + 1);
 	if (!constants || !copy || constant_count == MAX_CONSTANTS) {
 		free(copy);
-		return NULL;
+		return nullptr;
 	}
 	if (n)
 		memcpy(copy, text, n);
@@ -272,12 +273,12 @@ SIM_EXPORT CFStringRef sim_cf_constant_string(const char *text)
 	return (CFStringRef)handle_of(o);
 }
 
-// ---- IOKit service objects and connections ---------------------------------
+/* ---- IOKit service objects and connections --------------------------------- */
 
 void sim_io_reset(void)
 {
 	free(ios);
-	ios = NULL;
+	ios = nullptr;
 	io_count = io_capacity = 0;
 	memset(ordinals, 0, sizeof ordinals);
 	live_ios = 0;
@@ -289,7 +290,7 @@ unsigned sim_io_new(int kind)
 		return 0;
 	if (io_count == io_capacity) {
 		size_t wanted = io_capacity ? io_capacity * 2 : 16;
-		io_entry *bigger = (io_entry *)realloc(ios, wanted * sizeof *ios);
+		io_entry *bigger = static_cast<io_entry *>(realloc(ios, wanted * sizeof *ios));
 		if (!bigger)
 			return 0;
 		ios = bigger;
@@ -300,13 +301,13 @@ unsigned sim_io_new(int kind)
 	e->open = 1;
 	e->ordinal = ++ordinals[kind];
 	++live_ios;
-	return IO_BASE + (unsigned)io_count;
+	return IO_BASE + static_cast<unsigned>(io_count);
 }
 
 static io_entry *io_decode(unsigned value)
 {
 	if (value <= IO_BASE || value - IO_BASE > io_count)
-		return NULL;
+		return nullptr;
 	return &ios[value - IO_BASE - 1];
 }
 

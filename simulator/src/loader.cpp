@@ -1,8 +1,8 @@
-// The simulated loader, as the stand-in <dlfcn.h> declares it: the macOS
-// IOKit path gives this library itself (which holds the HID event-system
-// functions, as IOKit does on the platform); every other path goes to the
-// C library's loader. Loaded libraries are numbered lib1, lib2, ... and
-// counted as live until closed.
+/* The simulated loader, as the stand-in <dlfcn.h> declares it: the macOS
+ * IOKit path gives this library itself (which holds the HID event-system
+ * functions, as IOKit does on the platform); every other path goes to the
+ * C library's loader. Loaded libraries are numbered lib1, lib2, ... and
+ * counted as live until closed. */
 #include <dlfcn.h>
 #include <string.h>
 
@@ -21,7 +21,7 @@ library libraries[MAX_LIBRARIES];
 size_t library_count;
 long live_libraries;
 
-// The newest open entry for `handle`, else the newest closed one, else 0.
+/* The newest open entry for `handle`, else the newest closed one, else 0. */
 size_t find(void *handle, int *open)
 {
 	size_t closed = 0;
@@ -39,7 +39,7 @@ size_t find(void *handle, int *open)
 	return closed;
 }
 
-// The flags exactly as given, by name, in this order; bits without a name in hex.
+/* The flags exactly as given, by name, in this order; bits without a name in hex. */
 void trace_mode(int mode)
 {
 	static const struct {
@@ -58,7 +58,7 @@ void trace_mode(int mode)
 		rest &= ~n.flag;
 	}
 	if (rest)
-		sim_trace_add("%s0x%x", separator, (unsigned)rest);
+		sim_trace_add("%s0x%x", separator, static_cast<unsigned>(rest));
 	else if (!mode)
 		sim_trace_add(" 0");
 }
@@ -75,11 +75,11 @@ void trace_handle(void *handle)
 		sim_trace_add(" foreign");
 }
 
-} // namespace
+} /* namespace */
 
 void sim_libraries_reset(void)
 {
-	// Whatever the last run left loaded is unloaded for real here.
+	/* Whatever the last run left loaded is unloaded for real here. */
 	for (size_t i = 0; i < library_count; ++i)
 		if (libraries[i].open && libraries[i].handle)
 			sim_host_dlclose(libraries[i].handle);
@@ -97,9 +97,9 @@ SIM_EXPORT void *dlopen(const char *path, int mode)
 	sim_call_begin("dlopen");
 	sim_trace_string(path);
 	trace_mode(mode);
-	if (sim_call_fails(NULL, "null"))
-		return NULL;
-	void *handle = NULL;
+	if (sim_call_fails(nullptr, "null"))
+		return nullptr;
+	void *handle = nullptr;
 	if (library_count < MAX_LIBRARIES)
 		handle = path && strcmp(path, IOKIT_PATH) == 0 ? sim_host_dlopen_self(mode)
 		                                               : sim_host_dlopen(path, mode);
@@ -128,8 +128,8 @@ SIM_EXPORT void *dlsym(void *handle, const char *symbol)
 	if (!symbol)
 		sim_trace_fault("name is NULL");
 	if (sim_call_fails(symbol, "null"))
-		return NULL;
-	void *found = symbol && !(index && !open) ? sim_host_dlsym(handle, symbol) : NULL;
+		return nullptr;
+	void *found = symbol && !(index && !open) ? sim_host_dlsym(handle, symbol) : nullptr;
 	sim_trace_add(found ? " -> ok" : " -> null");
 	sim_call_end();
 	return found;

@@ -1,5 +1,5 @@
-// Reader of the machine profile text. Strict: the first bad line stops the
-// read with its line number, nothing after it is guessed at.
+/* Reader of the machine profile text. Strict: the first bad line stops the
+ * read with its line number, nothing after it is guessed at. */
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -17,7 +17,7 @@ struct field {
 	size_t name_length;
 	int has_value;
 	int quoted;
-	unsigned char *value; // unescaped, in the parser's scratch buffer
+	unsigned char *value; /* unescaped, in the parser's scratch buffer */
 	size_t value_length;
 };
 
@@ -28,7 +28,7 @@ struct parser {
 	size_t error_size;
 	int failed;
 	sim_profile *profile;
-	unsigned char *scratch; // unescaped values of the current line
+	unsigned char *scratch; /* unescaped values of the current line */
 	size_t scratch_used;
 	field fields[MAX_FIELDS];
 	size_t field_count;
@@ -45,10 +45,10 @@ int fail(parser *p, const char *format, ...)
 		return 0;
 	p->failed = 1;
 	int used = snprintf(p->error, p->error_size, "profile %s:%zu: ", p->file, p->line);
-	if (used >= 0 && (size_t)used < p->error_size) {
+	if (used >= 0 && static_cast<size_t>(used) < p->error_size) {
 		va_list args;
 		va_start(args, format);
-		vsnprintf(p->error + used, p->error_size - (size_t)used, format, args);
+		vsnprintf(p->error + used, p->error_size - static_cast<size_t>(used), format, args);
 		va_end(args);
 	}
 	return 0;
@@ -70,7 +70,7 @@ int hex_digit(unsigned char c)
 	return -1;
 }
 
-// Shows a value in messages the way it would be written in a profile.
+/* Shows a value in messages the way it would be written in a profile. */
 const char *shown(const field *f)
 {
 	static char text[80];
@@ -78,7 +78,7 @@ const char *shown(const field *f)
 	for (size_t i = 0; i < f->value_length && out + 5 < sizeof text; ++i) {
 		unsigned char c = f->value[i];
 		if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-			text[out++] = (char)c;
+			text[out++] = static_cast<char>(c);
 		} else {
 			snprintf(text + out, sizeof text - out, "\\x%02x", c);
 			out += 4;
@@ -100,7 +100,7 @@ int value_is(const field *f, const char *text)
 	return f->value_length == n && memcmp(f->value, text, n) == 0;
 }
 
-// Splits one line into fields. The first field is the directive word.
+/* Splits one line into fields. The first field is the directive word. */
 int split_line(parser *p, const unsigned char *s, size_t n)
 {
 	size_t i = 0;
@@ -117,7 +117,7 @@ int split_line(parser *p, const unsigned char *s, size_t n)
 		f->name = s + i;
 		while (i < n && !is_blank(s[i]) && s[i] != '#' && s[i] != '=' && s[i] != '"')
 			++i;
-		f->name_length = (size_t)(s + i - f->name);
+		f->name_length = static_cast<size_t>(s + i - f->name);
 		f->has_value = 0;
 		f->quoted = 0;
 		f->value = p->scratch + p->scratch_used;
@@ -154,7 +154,7 @@ int split_line(parser *p, const unsigned char *s, size_t n)
 					int low = i + 1 < n ? hex_digit(s[i + 1]) : -1;
 					if (high < 0 || low < 0)
 						return fail(p, "\\x needs two hex digits");
-					*out++ = (unsigned char)(high * 16 + low);
+					*out++ = static_cast<unsigned char>(high * 16 + low);
 					i += 2;
 				} else {
 					return fail(
@@ -172,15 +172,16 @@ int split_line(parser *p, const unsigned char *s, size_t n)
 				*out++ = s[i++];
 			}
 			if (out == f->value)
-				return fail(p, "empty value for %.*s", (int)f->name_length,
-				            (const char *)f->name);
+				return fail(p, "empty value for %.*s",
+				            static_cast<int>(f->name_length),
+				            reinterpret_cast<const char *>(f->name));
 		}
-		f->value_length = (size_t)(out - f->value);
+		f->value_length = static_cast<size_t>(out - f->value);
 		p->scratch_used += f->value_length;
 	}
 }
 
-// Decimal or 0x-hex, no sign, at most `limit`.
+/* Decimal or 0x-hex, no sign, at most `limit`. */
 int parse_number(parser *p, const field *f, uint64_t low, uint64_t limit, uint64_t *out)
 {
 	const unsigned char *s = f->value;
@@ -195,32 +196,34 @@ int parse_number(parser *p, const field *f, uint64_t low, uint64_t limit, uint64
 		goto bad;
 	for (; i < n; ++i) {
 		int d = hex_digit(s[i]);
-		if (d < 0 || (unsigned)d >= base)
+		if (d < 0 || static_cast<unsigned>(d) >= base)
 			goto bad;
-		if ((uint64_t)d > limit || value > (limit - (uint64_t)d) / base)
+		if (static_cast<uint64_t>(d) > limit ||
+		    value > (limit - static_cast<uint64_t>(d)) / base)
 			goto range;
-		value = value * base + (uint64_t)d;
+		value = value * base + static_cast<uint64_t>(d);
 	}
 	if (value < low)
 		goto range;
 	*out = value;
 	return 1;
 bad:
-	return fail(p, "bad number \"%s\" for %.*s", shown(f), (int)f->name_length,
-	            (const char *)f->name);
+	return fail(p, "bad number \"%s\" for %.*s", shown(f), static_cast<int>(f->name_length),
+	            reinterpret_cast<const char *>(f->name));
 range:
-	return fail(p, "%.*s must be %llu to %llu", (int)f->name_length, (const char *)f->name,
-	            (unsigned long long)low, (unsigned long long)limit);
+	return fail(p, "%.*s must be %llu to %llu", static_cast<int>(f->name_length),
+	            reinterpret_cast<const char *>(f->name), static_cast<unsigned long long>(low),
+	            static_cast<unsigned long long>(limit));
 }
 
-// A Mac's temperature event holds its level as 16.16 fixed point
-// (IOHIDFamily's IOHIDEventStructDefs.h and IOHIDEventData.h): the value
-// read is the level divided by 65536, and the one level 0x80000000 reads as
-// NaN. So a Mac reports NaN or a multiple of 1/65536 strictly between
-// -32768 and 32768, never an infinity and never -0.0.
+/* A Mac's temperature event holds its level as 16.16 fixed point
+ * (IOHIDFamily's IOHIDEventStructDefs.h and IOHIDEventData.h): the value
+ * read is the level divided by 65536, and the one level 0x80000000 reads as
+ * NaN. So a Mac reports NaN or a multiple of 1/65536 strictly between
+ * -32768 and 32768, never an infinity and never -0.0. */
 const double FIXED_POINT_ONE = 65536.0;
 const double FIXED_POINT_LIMIT = 32768.0;
-const double LEVEL_MAX = 2147483647.0; // 0x7fffffff, and its negation the lowest
+const double LEVEL_MAX = 2147483647.0; /* 0x7fffffff, and its negation the lowest */
 
 int is_reportable(double value)
 {
@@ -228,12 +231,12 @@ int is_reportable(double value)
 		return 1;
 	if (!(fabs(value) < FIXED_POINT_LIMIT) || (value == 0 && signbit(value)))
 		return 0;
-	double level = value * FIXED_POINT_ONE; // exact: a power of two
+	double level = value * FIXED_POINT_ONE; /* exact: a power of two */
 	return level == nearbyint(level);
 }
 
-// The level nearest to a number that is not NaN (the even one of two as
-// near), then that level written out exactly: at most 16 decimals.
+/* The level nearest to a number that is not NaN (the even one of two as
+ * near), then that level written out exactly: at most 16 decimals. */
 void nearest_reportable(double value, char *text, size_t size)
 {
 	double level = nearbyint(value * FIXED_POINT_ONE);
@@ -241,15 +244,17 @@ void nearest_reportable(double value, char *text, size_t size)
 		level = LEVEL_MAX;
 	if (level < -LEVEL_MAX)
 		level = -LEVEL_MAX;
-	uint32_t magnitude = (uint32_t)fabs(level);
-	uint64_t fraction = (uint64_t)(magnitude % 65536u) * 152587890625u; // 5^16: 1e16 / 65536
+	uint32_t magnitude = static_cast<uint32_t>(fabs(level));
+	uint64_t fraction =
+		static_cast<uint64_t>(magnitude % 65536u) * 152587890625u; /* 5^16: 1e16 / 65536 */
 	int n = snprintf(text, size, "%s%u", level < 0 ? "-" : "", magnitude / 65536u);
-	if (fraction == 0 || n < 0 || (size_t)n >= size)
+	if (fraction == 0 || n < 0 || static_cast<size_t>(n) >= size)
 		return;
 	int decimals = 16;
 	for (; fraction % 10 == 0; fraction /= 10)
 		--decimals;
-	snprintf(text + n, size - (size_t)n, ".%0*llu", decimals, (unsigned long long)fraction);
+	snprintf(text + n, size - static_cast<size_t>(n), ".%0*llu", decimals,
+	         static_cast<unsigned long long>(fraction));
 }
 
 int parse_temperature(parser *p, const field *f, sim_hid_service *service)
@@ -267,7 +272,7 @@ int parse_temperature(parser *p, const field *f, sim_hid_service *service)
 	else if (value_is(f, "-inf"))
 		value = -HUGE_VAL;
 	else {
-		// -?digits[.digits][e[+-]digits]
+		/* -?digits[.digits][e[+-]digits] */
 		const unsigned char *s = f->value;
 		size_t n = f->value_length, i = 0, digits = 0;
 		if (i < n && s[i] == '-')
@@ -297,7 +302,7 @@ int parse_temperature(parser *p, const field *f, sim_hid_service *service)
 		char text[65];
 		memcpy(text, s, n);
 		text[n] = 0;
-		value = strtod(text, NULL);
+		value = strtod(text, nullptr);
 	}
 	if (!is_reportable(value)) {
 		char nearest[40];
@@ -319,16 +324,18 @@ int check_fields(parser *p, const char *directive, const char *const *allowed)
 		for (const char *const *a = allowed; *a; ++a)
 			known |= name_is(f, *a);
 		if (!known)
-			return fail(p, "unknown field \"%.*s\" for %s", (int)f->name_length,
-			            (const char *)f->name, directive);
+			return fail(p, "unknown field \"%.*s\" for %s",
+			            static_cast<int>(f->name_length),
+			            reinterpret_cast<const char *>(f->name), directive);
 		if (!f->has_value)
-			return fail(p, "field %.*s needs a value", (int)f->name_length,
-			            (const char *)f->name);
+			return fail(p, "field %.*s needs a value", static_cast<int>(f->name_length),
+			            reinterpret_cast<const char *>(f->name));
 		for (size_t j = 1; j < i; ++j)
 			if (p->fields[j].name_length == f->name_length &&
 			    memcmp(p->fields[j].name, f->name, f->name_length) == 0)
-				return fail(p, "field %.*s given twice", (int)f->name_length,
-				            (const char *)f->name);
+				return fail(p, "field %.*s given twice",
+				            static_cast<int>(f->name_length),
+				            reinterpret_cast<const char *>(f->name));
 	}
 	return 1;
 }
@@ -338,7 +345,7 @@ const field *find(const parser *p, const char *name)
 	for (size_t i = 1; i < p->field_count; ++i)
 		if (name_is(&p->fields[i], name))
 			return &p->fields[i];
-	return NULL;
+	return nullptr;
 }
 
 int grow(void **array, size_t *capacity, size_t needed, size_t item_size)
@@ -356,14 +363,14 @@ int grow(void **array, size_t *capacity, size_t needed, size_t item_size)
 	return 1;
 }
 
-// Keeps a field's value (zero-terminated) in the profile's pool.
+/* Keeps a field's value (zero-terminated) in the profile's pool. */
 int keep_text(parser *p, const field *f, sim_text *text)
 {
 	sim_profile *m = p->profile;
 	void *pool = m->pool;
 	if (!grow(&pool, &m->pool_capacity, m->pool_length + f->value_length + 1, 1))
 		return fail(p, "out of memory");
-	m->pool = (unsigned char *)pool;
+	m->pool = static_cast<unsigned char *>(pool);
 	text->offset = m->pool_length;
 	text->length = f->value_length;
 	text->given = 1;
@@ -376,7 +383,8 @@ int keep_text(parser *p, const field *f, sim_text *text)
 
 int parse_hid(parser *p)
 {
-	static const char *const allowed[] = {"product", "temp", "page", "usage", "repeat", NULL};
+	static const char *const allowed[] = {"product", "temp",   "page",
+	                                      "usage",   "repeat", nullptr};
 	if (!check_fields(p, "hid", allowed))
 		return 0;
 	const field *product = find(p, "product");
@@ -405,12 +413,12 @@ int parse_hid(parser *p)
 	if (f && !parse_number(p, f, 0, 0xffffffffu, &number))
 		return 0;
 	if (f)
-		service.page = (uint32_t)number;
+		service.page = static_cast<uint32_t>(number);
 	f = find(p, "usage");
 	if (f && !parse_number(p, f, 0, 0xffffffffu, &number))
 		return 0;
 	if (f)
-		service.usage = (uint32_t)number;
+		service.usage = static_cast<uint32_t>(number);
 	f = find(p, "repeat");
 	if (f && !parse_number(p, f, 1, SIM_MAX_SERVICES, &repeat))
 		return 0;
@@ -422,7 +430,7 @@ int parse_hid(parser *p)
 	void *services = m->services;
 	if (!grow(&services, &m->service_capacity, m->service_count + repeat, sizeof service))
 		return fail(p, "out of memory");
-	m->services = (sim_hid_service *)services;
+	m->services = static_cast<sim_hid_service *>(services);
 	for (uint64_t k = 0; k < repeat; ++k)
 		m->services[m->service_count++] = service;
 	return 1;
@@ -445,16 +453,18 @@ int parse_mode(parser *p, const field *f, int *mode, unsigned *result)
 		if (!parse_number(p, &number, 0, 255, &value))
 			return 0;
 		*mode = SIM_MODE_RESULT;
-		*result = (unsigned)value;
+		*result = static_cast<unsigned>(value);
 		return 1;
 	}
-	return fail(p, "%.*s must be ok, fail, short or result:N, not \"%s\"", (int)f->name_length,
-	            (const char *)f->name, shown(f));
+	return fail(p, "%.*s must be ok, fail, short or result:N, not \"%s\"",
+	            static_cast<int>(f->name_length), reinterpret_cast<const char *>(f->name),
+	            shown(f));
 }
 
 int parse_smc_key(parser *p)
 {
-	static const char *const allowed[] = {"key", "type", "bytes", "size", "info", "read", NULL};
+	static const char *const allowed[] = {"key",  "type", "bytes", "size",
+	                                      "info", "read", nullptr};
 	if (!check_fields(p, "smc key=", allowed))
 		return 0;
 	const field *key = find(p, "key");
@@ -480,16 +490,16 @@ int parse_smc_key(parser *p)
 		int high = hex_digit(bytes->value[i]), low = hex_digit(bytes->value[i + 1]);
 		if (high < 0 || low < 0)
 			return fail(p, "bad hex \"%s\" in bytes=", shown(bytes));
-		k.bytes[i / 2] = (unsigned char)(high * 16 + low);
+		k.bytes[i / 2] = static_cast<unsigned char>(high * 16 + low);
 	}
-	k.byte_count = (unsigned)(bytes->value_length / 2);
+	k.byte_count = static_cast<unsigned>(bytes->value_length / 2);
 	k.size = k.byte_count;
 	uint64_t size = 0;
 	const field *f = find(p, "size");
 	if (f && !parse_number(p, f, 0, 255, &size))
 		return 0;
 	if (f)
-		k.size = (unsigned)size;
+		k.size = static_cast<unsigned>(size);
 	f = find(p, "info");
 	if (f && !parse_mode(p, f, &k.info_mode, &k.info_result))
 		return 0;
@@ -503,7 +513,7 @@ int parse_smc_key(parser *p)
 	void *keys = m->keys;
 	if (!grow(&keys, &m->key_capacity, m->key_count + 1, sizeof k))
 		return fail(p, "out of memory");
-	m->keys = (sim_smc_key *)keys;
+	m->keys = static_cast<sim_smc_key *>(keys);
 	m->keys[m->key_count++] = k;
 	return 1;
 }
@@ -512,7 +522,7 @@ int parse_smc(parser *p)
 {
 	if (find(p, "key"))
 		return parse_smc_key(p);
-	static const char *const allowed[] = {"service", NULL};
+	static const char *const allowed[] = {"service", nullptr};
 	if (!check_fields(p, "smc service=", allowed))
 		return 0;
 	const field *service = find(p, "service");
@@ -535,11 +545,11 @@ int parse_smc(parser *p)
 	return 1;
 }
 
-// What the HID client's list of services is when no service matches: an
-// empty array or NULL, both of which a Mac may give.
+/* What the HID client's list of services is when no service matches: an
+ * empty array or NULL, both of which a Mac may give. */
 int parse_services(parser *p)
 {
-	static const char *const allowed[] = {"empty", NULL};
+	static const char *const allowed[] = {"empty", nullptr};
 	if (!check_fields(p, "services", allowed))
 		return 0;
 	const field *empty = find(p, "empty");
@@ -557,11 +567,11 @@ int parse_services(parser *p)
 	return 1;
 }
 
-// The machine's identity, for sysctlbyname: zero-terminated strings there,
-// so a zero byte cannot be part of one.
+/* The machine's identity, for sysctlbyname: zero-terminated strings there,
+ * so a zero byte cannot be part of one. */
 int parse_mac(parser *p)
 {
-	static const char *const allowed[] = {"model", "version", "build", NULL};
+	static const char *const allowed[] = {"model", "version", "build", nullptr};
 	if (!check_fields(p, "mac", allowed))
 		return 0;
 	if (p->mac_given)
@@ -581,17 +591,17 @@ int parse_mac(parser *p)
 	return 1;
 }
 
-// Each fault word names a rule: the platform function whose calls fail (any
-// fallible call for call= and from=), and what the word's value says.
+/* Each fault word names a rule: the platform function whose calls fail (any
+ * fallible call for call= and from=), and what the word's value says. */
 enum fault_value { FAULT_VALUE_NONE, FAULT_VALUE_ARGUMENT, FAULT_VALUE_OCCURRENCE };
 
 struct fault_word {
 	const char *word;
 	const char *function;
-	int value;        // fault_value
-	uint64_t highest; // the largest occurrence
-	int onward;       // the occurrence and every later call
-	int once;         // at most one line with this word
+	int value;        /* fault_value */
+	uint64_t highest; /* the largest occurrence */
+	int onward;       /* the occurrence and every later call */
+	int once;         /* at most one line with this word */
 };
 
 const fault_word FAULT_WORDS[] = {
@@ -602,12 +612,12 @@ const fault_word FAULT_WORDS[] = {
 	{"dictionary", "CFDictionaryCreate", FAULT_VALUE_NONE, 0, 0, 0},
 	{"services", "IOHIDEventSystemClientCopyServices", FAULT_VALUE_NONE, 0, 0, 0},
 	{"exchange", "IOConnectCallStructMethod", FAULT_VALUE_OCCURRENCE, UINT32_MAX, 0, 0},
-	{"call", NULL, FAULT_VALUE_OCCURRENCE, UINT32_MAX, 0, 0},
-	{"from", NULL, FAULT_VALUE_OCCURRENCE, UINT32_MAX, 1, 1},
+	{"call", nullptr, FAULT_VALUE_OCCURRENCE, UINT32_MAX, 0, 0},
+	{"from", nullptr, FAULT_VALUE_OCCURRENCE, UINT32_MAX, 1, 1},
 };
 
-// The word's earlier line if it had one (with the same value, unless the
-// word is allowed once only).
+/* The word's earlier line if it had one (with the same value, unless the
+ * word is allowed once only). */
 const fault_word *earlier_word(const sim_profile *m, const fault_word *word,
                                const sim_fault_rule *rule)
 {
@@ -629,7 +639,7 @@ const fault_word *earlier_word(const sim_profile *m, const fault_word *word,
 		           rule->argument.length) == 0)
 			return word;
 	}
-	return NULL;
+	return nullptr;
 }
 
 int parse_fault(parser *p)
@@ -637,13 +647,13 @@ int parse_fault(parser *p)
 	if (p->field_count != 2)
 		return fail(p, "fault takes exactly one item");
 	const field *f = &p->fields[1];
-	const fault_word *word = NULL;
+	const fault_word *word = nullptr;
 	for (const fault_word &w : FAULT_WORDS)
 		if (name_is(f, w.word))
 			word = &w;
 	if (!word)
-		return fail(p, "unknown fault \"%.*s\"", (int)f->name_length,
-		            (const char *)f->name);
+		return fail(p, "unknown fault \"%.*s\"", static_cast<int>(f->name_length),
+		            reinterpret_cast<const char *>(f->name));
 	if (word->value == FAULT_VALUE_NONE && f->has_value)
 		return fail(p, "fault %s takes no value", word->word);
 	if (word->value != FAULT_VALUE_NONE && !f->has_value)
@@ -669,7 +679,7 @@ int parse_fault(parser *p)
 		if (word->value == FAULT_VALUE_ARGUMENT)
 			return fail(p, "fault %s=\"%s\" given twice", word->word, shown(f));
 		return fail(p, "fault %s=%llu given twice", word->word,
-		            (unsigned long long)rule.occurrence);
+		            static_cast<unsigned long long>(rule.occurrence));
 	}
 	m->fault_rules[m->fault_rule_count++] = rule;
 	return 1;
@@ -680,7 +690,8 @@ int parse_directive(parser *p)
 	const field *d = &p->fields[0];
 	if (d->has_value)
 		return fail(p, "a line starts with hid, services, smc, mac or fault, not \"%.*s=\"",
-		            (int)d->name_length, (const char *)d->name);
+		            static_cast<int>(d->name_length),
+		            reinterpret_cast<const char *>(d->name));
 	if (name_is(d, "hid"))
 		return parse_hid(p);
 	if (name_is(d, "services"))
@@ -692,12 +703,12 @@ int parse_directive(parser *p)
 	if (name_is(d, "fault"))
 		return parse_fault(p);
 	field word = *d;
-	word.value = (unsigned char *)d->name;
+	word.value = const_cast<unsigned char *>(d->name);
 	word.value_length = d->name_length;
 	return fail(p, "unknown directive \"%s\"", shown(&word));
 }
 
-} // namespace
+} /* namespace */
 
 void sim_profile_free(sim_profile *profile)
 {
@@ -730,7 +741,7 @@ int sim_profile_parse(const char *name, const unsigned char *text, size_t length
 			++end;
 		++p.line;
 		free(p.scratch);
-		p.scratch = (unsigned char *)malloc(end - start + 1);
+		p.scratch = static_cast<unsigned char *>(malloc(end - start + 1));
 		if (!p.scratch) {
 			fail(&p, "out of memory");
 			break;

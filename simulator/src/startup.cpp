@@ -1,5 +1,5 @@
-// Start and end of a run: the profile and trace file named by the
-// environment are taken at load time; the live count is written at exit.
+/* Start and end of a run: the profile and trace file named by the
+ * environment are taken at load time; the live count is written at exit. */
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -33,26 +33,27 @@ void reset_run(void)
 	sim_trace_reset();
 }
 
-// Reads the whole file into a malloc'd buffer, or exits with a setup error.
+/* Reads the whole file into a malloc'd buffer, or exits with a setup error. */
 unsigned char *read_profile_file(const char *path, size_t *length)
 {
 	char message[600];
 	int fd = open(path, O_RDONLY | O_CLOEXEC);
-	unsigned char *text = NULL;
+	unsigned char *text = nullptr;
 	size_t used = 0, capacity = 0;
 	if (fd < 0)
 		goto unreadable;
 	for (;;) {
 		if (used == capacity) {
 			capacity = capacity ? capacity * 2 : 4096;
-			if (capacity > 2 * (size_t)SIM_MAX_PROFILE_BYTES) {
+			if (capacity > 2 * static_cast<size_t>(SIM_MAX_PROFILE_BYTES)) {
 				snprintf(message, sizeof message,
 				         "profile %s: larger than %u bytes\n", path,
 				         SIM_MAX_PROFILE_BYTES);
 				write_error(message);
 				_exit(2);
 			}
-			unsigned char *bigger = (unsigned char *)realloc(text, capacity);
+			unsigned char *bigger =
+				static_cast<unsigned char *>(realloc(text, capacity));
 			if (!bigger)
 				goto unreadable;
 			text = bigger;
@@ -64,7 +65,7 @@ unsigned char *read_profile_file(const char *path, size_t *length)
 			goto unreadable;
 		if (n == 0)
 			break;
-		used += (size_t)n;
+		used += static_cast<size_t>(n);
 	}
 	close(fd);
 	*length = used;
@@ -81,20 +82,21 @@ void finish_run(void)
 	if (!started)
 		return;
 	char line[64];
-	snprintf(line, sizeof line, "fallible %llu", (unsigned long long)sim_fallible_calls());
+	snprintf(line, sizeof line, "fallible %llu",
+	         static_cast<unsigned long long>(sim_fallible_calls()));
 	sim_trace_raw_line(line);
 	snprintf(line, sizeof line, "live %ld", sim_live_count());
 	sim_trace_raw_line(line);
 }
 
-} // namespace
+} /* namespace */
 
 static int load_profile(const char *name, const char *text, size_t length, char *error,
                         size_t error_size);
 static void load_default_profile(void);
 
-// Runs before the program's main: the program sees the profile's machine
-// from its first call, and a bad profile stops it before it prints.
+/* Runs before the program's main: the program sees the profile's machine
+ * from its first call, and a bad profile stops it before it prints. */
 void sim_ensure_started(void)
 {
 	if (started)
@@ -111,7 +113,8 @@ void sim_ensure_started(void)
 	size_t length = 0;
 	unsigned char *text = read_profile_file(profile_path, &length);
 	char error[512];
-	int status = load_profile(profile_path, (const char *)text, length, error, sizeof error);
+	int status = load_profile(profile_path, reinterpret_cast<const char *>(text), length, error,
+	                          sizeof error);
 	free(text);
 	if (status != 0) {
 		write_error(error);
@@ -129,9 +132,9 @@ __attribute__((destructor)) static void end_simulator(void)
 	finish_run();
 }
 
-// A program run keeps no trace text in memory: nothing in it would read it.
-// The in-process API is how tests and fuzzers read it, so loading a machine
-// through it keeps the text from then on.
+/* A program run keeps no trace text in memory: nothing in it would read it.
+ * The in-process API is how tests and fuzzers read it, so loading a machine
+ * through it keeps the text from then on. */
 SIM_EXPORT int sim_load_profile(const char *name, const char *text, size_t length, char *error,
                                 size_t error_size)
 {
@@ -158,10 +161,11 @@ static int load_profile(const char *name, const char *text, size_t length, char 
 	}
 	if (!text && length)
 		length = 0;
-	int status = sim_profile_parse(name, (const unsigned char *)(text ? text : ""), length,
-	                               &sim_machine, error, error_size);
+	int status =
+		sim_profile_parse(name, reinterpret_cast<const unsigned char *>(text ? text : ""),
+	                          length, &sim_machine, error, error_size);
 	if (status != 0) {
-		// A rejected profile leaves an empty machine: no services, no SMC.
+		/* A rejected profile leaves an empty machine: no services, no SMC. */
 		sim_profile_free(&sim_machine);
 		sim_machine.smc_service = SIM_SMC_ABSENT;
 		return 2;

@@ -1,5 +1,5 @@
-// The machine's identity by name, as sysctlbyname gives it: the profile's
-// `mac` line, each string zero-terminated.
+/* The machine's identity by name, as sysctlbyname gives it: the profile's
+ * `mac` line, each string zero-terminated. */
 #include <errno.h>
 #include <string.h>
 
@@ -21,8 +21,8 @@ const sim_text *identity(const char *name)
 	};
 	for (const auto &n : names)
 		if (strcmp(name, n.name) == 0)
-			return n.text->given ? n.text : NULL;
-	return NULL;
+			return n.text->given ? n.text : nullptr;
+	return nullptr;
 }
 
 const char *error_name(int error)
@@ -38,13 +38,13 @@ const char *error_name(int error)
 	return "EINVAL";
 }
 
-} // namespace
+} /* namespace */
 
-// Not fallible: a name the profile does not give is how a machine says no.
+/* Not fallible: a name the profile does not give is how a machine says no. */
 SIM_EXPORT int sysctlbyname(const char *name, void *oldp, size_t *oldlenp, void *newp,
                             size_t newlen)
 {
-	int saved_errno = errno; // a call that succeeds leaves it as it was
+	int saved_errno = errno; /* a call that succeeds leaves it as it was */
 	sim_call_begin("sysctlbyname");
 	sim_trace_string(name);
 	if (!oldp)
@@ -55,19 +55,19 @@ SIM_EXPORT int sysctlbyname(const char *name, void *oldp, size_t *oldlenp, void 
 		sim_trace_fault("name is NULL");
 	if (!oldlenp)
 		sim_trace_fault("length pointer is NULL");
-	const sim_text *text = name ? identity(name) : NULL;
+	const sim_text *text = name ? identity(name) : nullptr;
 	size_t needed = text ? text->length + 1 : 0;
 	int error = 0;
 	if (!name || !oldlenp)
 		error = EINVAL;
 	else if (newp || newlen)
-		error = EPERM; // the identity cannot be changed
+		error = EPERM; /* the identity cannot be changed */
 	else if (!text)
 		error = ENOENT;
 	else if (oldp && *oldlenp < needed)
 		error = ENOMEM;
-	// A buffer too small gets nothing and the length 0 (kern_newsysctl.c);
-	// no buffer gets the size needed.
+	/* A buffer too small gets nothing and the length 0 (kern_newsysctl.c);
+	 * no buffer gets the size needed. */
 	if (error == ENOMEM)
 		*oldlenp = 0;
 	if (!error && !oldp)
@@ -85,6 +85,6 @@ SIM_EXPORT int sysctlbyname(const char *name, void *oldp, size_t *oldlenp, void 
 		sim_trace_add(" -> 0 %zu", needed);
 	}
 	sim_call_end();
-	errno = error ? error : saved_errno; // last: writing the trace may set it
+	errno = error ? error : saved_errno; /* last: writing the trace may set it */
 	return error ? -1 : 0;
 }

@@ -1,5 +1,5 @@
-// The call trace: one line per platform call, kept in memory for in-process
-// tests and, when a trace file is named, written to it as it happens.
+/* The call trace: one line per platform call, kept in memory for in-process
+ * tests and, when a trace file is named, written to it as it happens. */
 #include <errno.h>
 #include <fcntl.h>
 #include <math.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-const size_t MAX_TRACE_BYTES = (size_t)16 * 1024 * 1024;
+const size_t MAX_TRACE_BYTES = static_cast<size_t>(16) * 1024 * 1024;
 
 struct buffer {
 	char *text;
@@ -21,12 +21,12 @@ struct buffer {
 	size_t capacity;
 };
 
-buffer trace_text; // whole trace since the last reset
-buffer line;       // line being built
+buffer trace_text; /* whole trace since the last reset */
+buffer line;       /* line being built */
 buffer pending_fault;
 int trace_file = -1;
-int keep_text;   // someone in the process reads the text: sim_trace_text
-int line_wanted; // the line being built goes to the text or the file
+int keep_text;   /* someone in the process reads the text: sim_trace_text */
+int line_wanted; /* the line being built goes to the text or the file */
 int trace_truncated;
 long fault_count;
 
@@ -36,9 +36,9 @@ void append(buffer *b, const char *text, size_t n)
 		size_t wanted = b->capacity ? b->capacity : 256;
 		while (wanted < b->length + n + 1)
 			wanted *= 2;
-		char *bigger = (char *)realloc(b->text, wanted);
+		char *bigger = static_cast<char *>(realloc(b->text, wanted));
 		if (!bigger)
-			return; // out of memory: the text is cut short
+			return; /* out of memory: the text is cut short */
 		b->text = bigger;
 		b->capacity = wanted;
 	}
@@ -57,13 +57,13 @@ void append_v(buffer *b, const char *format, va_list args)
 		va_end(copy);
 		return;
 	}
-	if ((size_t)n < sizeof small) {
-		append(b, small, (size_t)n);
+	if (static_cast<size_t>(n) < sizeof small) {
+		append(b, small, static_cast<size_t>(n));
 	} else {
-		char *big = (char *)malloc((size_t)n + 1);
+		char *big = static_cast<char *>(malloc(static_cast<size_t>(n) + 1));
 		if (big) {
-			vsnprintf(big, (size_t)n + 1, format, copy);
-			append(b, big, (size_t)n);
+			vsnprintf(big, static_cast<size_t>(n) + 1, format, copy);
+			append(b, big, static_cast<size_t>(n));
 			free(big);
 		}
 	}
@@ -73,7 +73,7 @@ void append_v(buffer *b, const char *format, va_list args)
 void emit(const char *text, size_t n)
 {
 	if (!keep_text) {
-		// nothing to keep
+		/* nothing to keep */
 	} else if (trace_text.length + n <= MAX_TRACE_BYTES) {
 		append(&trace_text, text, n);
 	} else if (!trace_truncated) {
@@ -85,9 +85,9 @@ void emit(const char *text, size_t n)
 		sim_write_all(trace_file, text, n);
 }
 
-// The fewest significant digits that read back to the same bits, written
-// out in full from 1e-4 up to 1e16 (70, not 7e+01) and with an exponent
-// beyond (1e+16, 5e-324), as Python's repr does.
+/* The fewest significant digits that read back to the same bits, written
+ * out in full from 1e-4 up to 1e16 (70, not 7e+01) and with an exponent
+ * beyond (1e+16, 5e-324), as Python's repr does. */
 uint64_t bits_of(double value)
 {
 	uint64_t bits;
@@ -108,19 +108,19 @@ void format_double(double value, char *text, size_t size)
 	int digits = 1;
 	for (; digits < 17; ++digits) {
 		snprintf(text, size, "%.*e", digits - 1, value);
-		if (bits_of(strtod(text, NULL)) == bits_of(value))
+		if (bits_of(strtod(text, nullptr)) == bits_of(value))
 			break;
 	}
 	snprintf(text, size, "%.*e", digits - 1, value);
-	int exponent = (int)strtol(strchr(text, 'e') + 1, NULL, 10);
+	int exponent = static_cast<int>(strtol(strchr(text, 'e') + 1, nullptr, 10));
 	if (exponent < -4 || exponent >= 16)
 		return;
-	// In full: as many digits as the integer part needs, if more than the
-	// fewest (each is exact there), and %g drops a point with nothing after it.
+	/* In full: as many digits as the integer part needs, if more than the
+	 * fewest (each is exact there), and %g drops a point with nothing after it. */
 	snprintf(text, size, "%.*g", exponent >= digits ? exponent + 1 : digits, value);
 }
 
-} // namespace
+} /* namespace */
 
 void sim_write_all(int fd, const char *text, size_t n)
 {
@@ -131,7 +131,7 @@ void sim_write_all(int fd, const char *text, size_t n)
 		if (written <= 0)
 			return;
 		text += written;
-		n -= (size_t)written;
+		n -= static_cast<size_t>(written);
 	}
 }
 
@@ -150,8 +150,8 @@ void sim_trace_reset(void)
 	}
 }
 
-// The file never takes descriptor 0, 1 or 2: with one of them closed at
-// start the program would write its own output into the trace.
+/* The file never takes descriptor 0, 1 or 2: with one of them closed at
+ * start the program would write its own output into the trace. */
 void sim_trace_open_file(const char *path)
 {
 	trace_file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -168,7 +168,9 @@ void sim_trace_open_file(const char *path)
 		                 strerror(errno));
 		if (n > 0)
 			sim_write_all(2, message,
-			              (size_t)n < sizeof message ? (size_t)n : sizeof message - 1);
+			              static_cast<size_t>(n) < sizeof message
+			                      ? static_cast<size_t>(n)
+			                      : sizeof message - 1);
 		_exit(2);
 	}
 }
@@ -183,8 +185,8 @@ int sim_trace_line_wanted(void)
 	return line_wanted;
 }
 
-// A line nobody will see is not formatted: the trace is the simulator's
-// most expensive part, and a program run without a trace file reads none.
+/* A line nobody will see is not formatted: the trace is the simulator's
+ * most expensive part, and a program run without a trace file reads none. */
 void sim_trace_begin(const char *function)
 {
 	line.length = 0;
@@ -205,7 +207,7 @@ void sim_trace_add(const char *format, ...)
 	va_end(args);
 }
 
-// Same escapes as the profile: \\ \" and \xHH for anything not printable.
+/* Same escapes as the profile: \\ \" and \xHH for anything not printable. */
 void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t length)
 {
 	if (!line_wanted)
@@ -215,10 +217,10 @@ void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t len
 	for (size_t i = 0; i < length; ++i) {
 		unsigned char c = bytes[i];
 		if (c == '\\' || c == '"') {
-			char escaped[2] = {'\\', (char)c};
+			char escaped[2] = {'\\', static_cast<char>(c)};
 			append(&line, escaped, 2);
 		} else if (c >= 0x20 && c < 0x7f) {
-			char plain = (char)c;
+			char plain = static_cast<char>(c);
 			append(&line, &plain, 1);
 		} else {
 			sim_trace_add("\\x%02x", c);
@@ -239,7 +241,7 @@ void sim_trace_double(double value)
 void sim_trace_string(const char *text)
 {
 	if (text)
-		sim_trace_quoted(" ", (const unsigned char *)text, strlen(text));
+		sim_trace_quoted(" ", reinterpret_cast<const unsigned char *>(text), strlen(text));
 	else
 		sim_trace_add(" NULL");
 }
@@ -251,7 +253,7 @@ void sim_trace_code(int code)
 	if (code == 0)
 		sim_trace_add(" 0");
 	else
-		sim_trace_add(" 0x%08x", (unsigned)code);
+		sim_trace_add(" 0x%08x", static_cast<unsigned>(code));
 }
 
 void sim_trace_fault(const char *format, ...)

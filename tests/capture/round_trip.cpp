@@ -208,7 +208,7 @@ std::string cut_name(const std::string &name)
 	return ::testing::AssertionSuccess();
 }
 
-} // namespace
+} /* namespace */
 
 ::testing::AssertionResult round_trip(const std::string *profile, std::string *capture,
                                       bool fixed_point)

@@ -301,4 +301,4 @@ TEST(CaptureComments, KeyListingSaysWhyItStopped)
 	EXPECT_EQ(other.find("\nsmc key=Tfff "), std::string::npos) << "index 8192 was listed";
 }
 
-} // namespace
+} /* namespace */

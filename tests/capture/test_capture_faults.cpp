@@ -142,4 +142,4 @@ TEST(CaptureFaults, CountedFaultsStillGiveALoadableProfile)
 	}
 }
 
-} // namespace
+} /* namespace */

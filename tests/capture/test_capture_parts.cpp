@@ -134,4 +134,4 @@ TEST(CaptureKeys, KeyCountThatCannotBeUsedIsWrittenToFailAlike)
 	}
 }
 
-} // namespace
+} /* namespace */

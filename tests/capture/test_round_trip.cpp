@@ -130,4 +130,4 @@ TEST(CaptureRoundTrip, NameLongerThanTheCaptureReadsIsCut)
 	ASSERT_TRUE(round_trip(&again, &third));
 }
 
-} // namespace
+} /* namespace */

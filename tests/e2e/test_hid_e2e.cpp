@@ -139,16 +139,16 @@ TEST(HidEndToEnd, VisitReadsNamesAndEventsOfTheRightServicesAndReleasesThem)
 		lines{
 			"IOHIDEventSystemClientCopyServices #1 -> #5 (5)",
 			"CFArrayGetCount #5 -> 5",
-			// a number: type test, no conversion, released
+			/* a number: type test, no conversion, released */
 			"CFArrayGetValueAtIndex #5 0 -> #6",
 			"IOHIDServiceClientCopyProperty #6 CFSTR(\"Product\") -> #11",
 			"CFGetTypeID #11 -> 22",
 			"CFStringGetTypeID -> 7",
 			"CFRelease #11",
-			// no property: nothing more
+			/* no property: nothing more */
 			"CFArrayGetValueAtIndex #5 1 -> #7",
 			"IOHIDServiceClientCopyProperty #7 CFSTR(\"Product\") -> NULL",
-			// classified, but no event
+			/* classified, but no event */
 			"CFArrayGetValueAtIndex #5 2 -> #8",
 			"IOHIDServiceClientCopyProperty #8 CFSTR(\"Product\") -> #12",
 			"CFGetTypeID #12 -> 7",
@@ -156,14 +156,14 @@ TEST(HidEndToEnd, VisitReadsNamesAndEventsOfTheRightServicesAndReleasesThem)
 			"CFStringGetCString #12 256 kCFStringEncodingUTF8 -> true \"GPU die\"",
 			"CFRelease #12",
 			"IOHIDServiceClientCopyEvent #8 15 0 0 -> NULL",
-			// unclassified: no event asked for
+			/* unclassified: no event asked for */
 			"CFArrayGetValueAtIndex #5 3 -> #9",
 			"IOHIDServiceClientCopyProperty #9 CFSTR(\"Product\") -> #13",
 			"CFGetTypeID #13 -> 7",
 			"CFStringGetTypeID -> 7",
 			"CFStringGetCString #13 256 kCFStringEncodingUTF8 -> true \"NAND temp\"",
 			"CFRelease #13",
-			// classified with a reading
+			/* classified with a reading */
 			"CFArrayGetValueAtIndex #5 4 -> #10",
 			"IOHIDServiceClientCopyProperty #10 CFSTR(\"Product\") -> #14",
 			"CFGetTypeID #14 -> 7",
@@ -173,7 +173,7 @@ TEST(HidEndToEnd, VisitReadsNamesAndEventsOfTheRightServicesAndReleasesThem)
 			"IOHIDServiceClientCopyEvent #10 15 0 0 -> #15",
 			"IOHIDEventGetFloatValue #15 0xf0000 -> 42.5",
 			"CFRelease #15",
-			// close: services, client, library
+			/* close: services, client, library */
 			"CFRelease #5",
 			"CFRelease #1",
 			"dlclose lib1 -> 0",

@@ -208,4 +208,4 @@ TEST_P(SmcPlatformCalls, ConnectOnceAndAtMostTwoExchangesPerKey)
 
 INSTANTIATE_TEST_SUITE_P(Machines, SmcPlatformCalls, testing::ValuesIn(machines()), machine_name);
 
-} // namespace
+} /* namespace */

@@ -1,5 +1,5 @@
-// A fixed sequence of 64-bit patterns (xorshift), for the simulator tests
-// over many values.
+/* A fixed sequence of 64-bit patterns (xorshift), for the simulator tests
+ * over many values. */
 #ifndef THERMAL_TESTS_BIT_PATTERNS_H
 #define THERMAL_TESTS_BIT_PATTERNS_H
 

@@ -1,5 +1,5 @@
-// The six HID event-system functions of the simulated IOKit library, for
-// tests that link it directly instead of loading it by path.
+/* The six HID event-system functions of the simulated IOKit library, for
+ * tests that link it directly instead of loading it by path. */
 #ifndef THERMAL_TESTS_HID_FUNCTIONS_H
 #define THERMAL_TESTS_HID_FUNCTIONS_H
 

@@ -1,7 +1,7 @@
-// A tiny program on the simulated platform, run as a child process by the
-// startup tests: it loads IOKit by its macOS path, lists the HID services
-// and prints how many there are. With the argument "leak" it keeps one
-// number unreleased.
+/* A tiny program on the simulated platform, run as a child process by the
+ * startup tests: it loads IOKit by its macOS path, lists the HID services
+ * and prints how many there are. With the argument "leak" it keeps one
+ * number unreleased. */
 #include <CoreFoundation/CoreFoundation.h>
 #include <dlfcn.h>
 #include <stdio.h>
@@ -17,11 +17,12 @@ int main(int argc, char **argv)
 		printf("no library\n");
 		return 0;
 	}
-	create_fn create = (create_fn)dlsym(library, "IOHIDEventSystemClientCreate");
-	copy_services_fn copy_services =
-		(copy_services_fn)dlsym(library, "IOHIDEventSystemClientCopyServices");
-	CFTypeRef client = create ? create(kCFAllocatorDefault) : NULL;
-	CFArrayRef services = client ? copy_services(client) : NULL;
+	create_fn create =
+		reinterpret_cast<create_fn>(dlsym(library, "IOHIDEventSystemClientCreate"));
+	copy_services_fn copy_services = reinterpret_cast<copy_services_fn>(
+		dlsym(library, "IOHIDEventSystemClientCopyServices"));
+	CFTypeRef client = create ? create(kCFAllocatorDefault) : nullptr;
+	CFArrayRef services = client ? copy_services(client) : nullptr;
 	printf("services %ld\n", services ? CFArrayGetCount(services) : -1L);
 	if (services)
 		CFRelease(services);

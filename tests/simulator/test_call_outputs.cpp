@@ -1,8 +1,8 @@
-// What each call leaves in the outputs its caller hands it, as the platform
-// leaves them: every output (name buffer, reply buffer, reply size, handle,
-// sysctl buffer and length) starts as a sentinel, and each row says what
-// the call writes there and what stays. The Apple source each row follows
-// is named in it.
+/* What each call leaves in the outputs its caller hands it, as the platform
+ * leaves them: every output (name buffer, reply buffer, reply size, handle,
+ * sysctl buffer and length) starts as a sentinel, and each row says what
+ * the call writes there and what stays. The Apple source each row follows
+ * is named in it. */
 #include <CoreFoundation/CoreFoundation.h>
 #include <IOKit/IOKitLib.h>
 #include <errno.h>
@@ -19,11 +19,11 @@ namespace {
 
 const char SENTINEL = '\xa5';
 const io_connect_t HANDLE_SENTINEL = 0x5a5a5a5a;
-const size_t NAME_BUFFER = 300; // the call is told 256
-const size_t REPLY_BUFFER = 96; // the call is told 80
+const size_t NAME_BUFFER = 300; /* the call is told 256 */
+const size_t REPLY_BUFFER = 96; /* the call is told 80 */
 
-// What a call left: its result, errno where it sets one, every byte of the
-// buffer, the size or length it was handed, and what became of the handle.
+/* What a call left: its result, errno where it sets one, every byte of the
+ * buffer, the size or length it was handed, and what became of the handle. */
 struct left {
 	long result;
 	int error;
@@ -46,7 +46,7 @@ void PrintTo(const left &l, std::ostream *out)
 	                   l.buffer.size());
 }
 
-// `bytes` written at the start of a buffer of `size`, the rest untouched.
+/* `bytes` written at the start of a buffer of `size`, the rest untouched. */
 std::string written(const std::string &bytes, size_t size)
 {
 	return bytes + std::string(size - bytes.size(), SENTINEL);
@@ -57,7 +57,7 @@ std::string untouched(size_t size)
 	return std::string(size, SENTINEL);
 }
 
-// ---- CFStringGetCString -----------------------------------------------------
+/* ---- CFStringGetCString ----------------------------------------------------- */
 
 left convert_name(CFIndex size, CFStringEncoding encoding)
 {
@@ -67,7 +67,7 @@ left convert_name(CFIndex size, CFStringEncoding encoding)
 	                                                CFSTR("Product"));
 	std::string buffer = untouched(NAME_BUFFER);
 	left l = {};
-	l.result = CFStringGetCString((CFStringRef)name, &buffer[0], size, encoding);
+	l.result = CFStringGetCString(static_cast<CFStringRef>(name), &buffer[0], size, encoding);
 	l.buffer = buffer;
 	CFRelease(name);
 	CFRelease(services);
@@ -87,7 +87,7 @@ left convert_into_0()
 const std::string NAME_255 = "GPU die " + std::string(247, 'x');
 const std::string NAME_256 = "GPU die " + std::string(248, 'x');
 
-// ---- IOServiceOpen ----------------------------------------------------------
+/* ---- IOServiceOpen ---------------------------------------------------------- */
 
 std::string describe_handle(io_connect_t handle)
 {
@@ -121,16 +121,16 @@ left open_type_1()
 	return open_service(1);
 }
 
-// ---- IOConnectCallStructMethod ----------------------------------------------
+/* ---- IOConnectCallStructMethod ---------------------------------------------- */
 
-// The key-data message for Tg0U: its code as a native number (first
-// character most significant), the command at 42, the data size at 28.
+/* The key-data message for Tg0U: its code as a native number (first
+ * character most significant), the command at 42, the data size at 28. */
 std::string smc_message(unsigned char command, uint32_t data_size)
 {
 	std::string m(80, '\0');
 	memcpy(&m[0], "U0gT", 4);
 	memcpy(&m[28], &data_size, 4);
-	m[42] = (char)command;
+	m[42] = static_cast<char>(command);
 	return m;
 }
 
@@ -168,7 +168,7 @@ left wrong_reply_size()
 	return exchange(smc_message(9, 0), 2, 81);
 }
 
-// Replies to Tg0U, a "flt " of 4 bytes holding 00004842.
+/* Replies to Tg0U, a "flt " of 4 bytes holding 00004842. */
 std::string info_reply()
 {
 	std::string r(80, '\0');
@@ -186,7 +186,7 @@ std::string read_reply()
 	return r;
 }
 
-// ---- IOObjectRelease --------------------------------------------------------
+/* ---- IOObjectRelease -------------------------------------------------------- */
 
 left release_zero()
 {
@@ -195,7 +195,7 @@ left release_zero()
 	return l;
 }
 
-// ---- sysctlbyname -----------------------------------------------------------
+/* ---- sysctlbyname ----------------------------------------------------------- */
 
 left identity(const char *name, bool with_buffer, size_t length)
 {
@@ -226,13 +226,13 @@ left cpu_count()
 	return identity("hw.ncpu", true, 16);
 }
 
-// ---- the table --------------------------------------------------------------
+/* ---- the table -------------------------------------------------------------- */
 
 const char SMC[] = "smc key=Tg0U type=\"flt \" bytes=00004842\n";
 const char MAC[] = "mac model=\"Mac14,2\"\n";
 
 struct row {
-	const char *what; // the call, the case, and the Apple source it follows
+	const char *what; /* the call, the case, and the Apple source it follows */
 	std::string profile;
 	left (*call)();
 	left expected;
@@ -264,15 +264,15 @@ const row ROWS[] = {
 	{"IOServiceOpen refused: 0 in the handle (IOUserClient.cpp)",
          "smc service=refused\n",
          open_type_0,
-         {(kern_return_t)0xe00002e2, 0, "", 0, "0"}},
+         {static_cast<kern_return_t>(0xe00002e2), 0, "", 0, "0"}},
 	{"IOServiceOpen of another type: 0 in the handle (IOUserClient.cpp)",
          SMC,
          open_type_1,
-         {(kern_return_t)0xe00002c2, 0, "", 0, "0"}},
+         {static_cast<kern_return_t>(0xe00002c2), 0, "", 0, "0"}},
 	{"IOServiceOpen failed by the profile: 0 in the handle (IOUserClient.cpp)",
          std::string(SMC) + "fault call=3\n",
          open_type_0,
-         {(kern_return_t)0xe00002bc, 0, "", 0, "0"}},
+         {static_cast<kern_return_t>(0xe00002bc), 0, "", 0, "0"}},
 
 	{"IOConnectCallStructMethod, key information",
          SMC,
@@ -285,19 +285,19 @@ const row ROWS[] = {
 	{"IOConnectCallStructMethod failing: reply and size as passed (IOKitLib.c)",
          "smc key=Tg0U type=\"flt \" bytes=00004842 info=fail\n",
          key_info,
-         {(kern_return_t)0xe00002bc, 0, untouched(REPLY_BUFFER), 80, ""}},
+         {static_cast<kern_return_t>(0xe00002bc), 0, untouched(REPLY_BUFFER), 80, ""}},
 	{"IOConnectCallStructMethod failed by the profile: reply and size as passed",
          std::string(SMC) + "fault exchange=1\n",
          key_info,
-         {(kern_return_t)0xe00002bc, 0, untouched(REPLY_BUFFER), 80, ""}},
+         {static_cast<kern_return_t>(0xe00002bc), 0, untouched(REPLY_BUFFER), 80, ""}},
 	{"IOConnectCallStructMethod, wrong selector: reply and size as passed",
          SMC,
          wrong_selector,
-         {(kern_return_t)0xe00002c7, 0, untouched(REPLY_BUFFER), 80, ""}},
+         {static_cast<kern_return_t>(0xe00002c7), 0, untouched(REPLY_BUFFER), 80, ""}},
 	{"IOConnectCallStructMethod, reply size 81: reply and size as passed (IOUserClient.cpp)",
          SMC,
          wrong_reply_size,
-         {(kern_return_t)0xe00002c2, 0, untouched(REPLY_BUFFER), 81, ""}},
+         {static_cast<kern_return_t>(0xe00002c2), 0, untouched(REPLY_BUFFER), 81, ""}},
 	{"IOConnectCallStructMethod, short information reply: its 40 bytes only (IOKitLib.c)",
          "smc key=Tg0U type=\"flt \" bytes=00004842 info=short\n",
          key_info,
@@ -336,4 +336,4 @@ TEST_F(CallOutputs, EachCallLeavesItsOutputsAsThePlatformDoes)
 	}
 }
 
-} // namespace
+} /* namespace */

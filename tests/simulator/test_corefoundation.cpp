@@ -1,5 +1,5 @@
-// Ownership rules of the simulated CoreFoundation, and the faults it
-// records when a caller breaks them.
+/* Ownership rules of the simulated CoreFoundation, and the faults it
+ * records when a caller breaks them. */
 #include <CoreFoundation/CoreFoundation.h>
 
 #include "hid_functions.h"
@@ -47,7 +47,7 @@ TEST_F(CoreFoundation, DictionaryWithTypeCallbacksOwnsItsValues)
 	EXPECT_EQ("CFRelease #1", lines[3]);
 	EXPECT_EQ("CFGetTypeID #1 -> 22", lines[5]);
 	EXPECT_EQ("CFRelease #3", lines[6]);
-	// The numbers were freed with the dictionary: using one now is a fault.
+	/* The numbers were freed with the dictionary: using one now is a fault. */
 	EXPECT_EQ(0u, CFGetTypeID(page));
 	EXPECT_NE(std::string::npos, last_trace_line().find("FAULT"));
 }
@@ -57,7 +57,8 @@ TEST_F(CoreFoundation, DictionaryWithoutCallbacksDoesNotRetain)
 	CFNumberRef n = number(1);
 	const void *keys[] = {CFSTR("k")};
 	const void *values[] = {n};
-	CFDictionaryRef d = CFDictionaryCreate(kCFAllocatorDefault, keys, values, 1, NULL, NULL);
+	CFDictionaryRef d =
+		CFDictionaryCreate(kCFAllocatorDefault, keys, values, 1, nullptr, nullptr);
 	ASSERT_NE(nullptr, d);
 	CFRelease(n);
 	EXPECT_EQ(1, sim_live_count());
@@ -66,7 +67,7 @@ TEST_F(CoreFoundation, DictionaryWithoutCallbacksDoesNotRetain)
 	EXPECT_EQ(0, sim_fault_count());
 }
 
-// A number's type id is the one CFNumberGetTypeID gives, and no other kind's.
+/* A number's type id is the one CFNumberGetTypeID gives, and no other kind's. */
 TEST_F(CoreFoundation, NumberTypeIdIsTheNumbersOnly)
 {
 	CFNumberRef n = number(5);
@@ -85,7 +86,7 @@ TEST_F(CoreFoundation, ReleaseFaults)
 		void (*act)(CFNumberRef);
 		const char *line;
 	} cases[] = {
-		{"release of NULL", [](CFNumberRef) { CFRelease(NULL); },
+		{"release of NULL", [](CFNumberRef) { CFRelease(nullptr); },
 	         "CFRelease NULL FAULT object is NULL"},
 		{"double release",
 	         [](CFNumberRef n) {
@@ -133,15 +134,15 @@ TEST_F(CoreFoundation, ConstantStringsAreInternedAndNeverLive)
 	EXPECT_EQ("CFRelease CFSTR(\"Product\")", last_trace_line());
 }
 
-// Copies bytes and a terminator when they fit; otherwise false, with only
-// byte 0 set to zero (nothing at all with no room), so the name reads empty.
+/* Copies bytes and a terminator when they fit; otherwise false, with only
+ * byte 0 set to zero (nothing at all with no room), so the name reads empty. */
 TEST_F(CoreFoundation, GetCStringFitsOrLeavesTheEmptyName)
 {
 	struct {
 		size_t length;
 		CFIndex buffer_size;
 		bool fits;
-		bool emptied; // false: byte 0 holds the name, or nothing was written
+		bool emptied; /* false: byte 0 holds the name, or nothing was written */
 	} cases[] = {
 		{0, 256, true, false},   {255, 256, true, false}, {256, 256, false, true},
 		{300, 256, false, true}, {5, 1, false, true},     {5, 0, false, false},
@@ -149,11 +150,12 @@ TEST_F(CoreFoundation, GetCStringFitsOrLeavesTheEmptyName)
 	for (const auto &c : cases) {
 		std::string name(c.length, 'g');
 		for (size_t i = 0; i < c.length; i += 7)
-			name[i] = (char)(0x80 + i % 64);
+			name[i] = static_cast<char>(0x80 + i % 64);
 		std::string text = "hid product=\"";
 		for (char ch : name) {
 			char escaped[8];
-			snprintf(escaped, sizeof escaped, "\\x%02x", (unsigned char)ch);
+			snprintf(escaped, sizeof escaped, "\\x%02x",
+			         static_cast<unsigned char>(ch));
 			text += escaped;
 		}
 		load(text + "\" temp=1\n");
@@ -163,8 +165,8 @@ TEST_F(CoreFoundation, GetCStringFitsOrLeavesTheEmptyName)
 			CFArrayGetValueAtIndex(services, 0), CFSTR("Product"));
 		ASSERT_NE(nullptr, property);
 		std::vector<char> buffer(300, '*');
-		Boolean ok = CFStringGetCString((CFStringRef)property, buffer.data(), c.buffer_size,
-		                                kCFStringEncodingUTF8);
+		Boolean ok = CFStringGetCString(static_cast<CFStringRef>(property), buffer.data(),
+		                                c.buffer_size, kCFStringEncodingUTF8);
 		SCOPED_TRACE(std::to_string(c.length) + " in " + std::to_string(c.buffer_size));
 		EXPECT_EQ(c.fits, ok != 0);
 		std::string expected(300, '*');
@@ -201,4 +203,4 @@ TEST_F(CoreFoundation, GetCStringTraceShowsTheBytesWritten)
 	CFRelease(client);
 }
 
-} // namespace
+} /* namespace */

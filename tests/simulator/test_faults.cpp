@@ -1,5 +1,5 @@
-// Fault directives: which call fails, how it fails, and that the count of
-// fallible calls follows run order.
+/* Fault directives: which call fails, how it fails, and that the count of
+ * fallible calls follows run order. */
 #include <CoreFoundation/CoreFoundation.h>
 #include <IOKit/IOKitLib.h>
 #include <dlfcn.h>
@@ -11,16 +11,16 @@ namespace {
 
 const char IOKIT[] = "/System/Library/Frameworks/IOKit.framework/IOKit";
 
-// One of each fallible call, in a fixed order; records which failed.
-// Fallible call numbers: 1 dlopen, 2 dlsym, 3 client, 4 number, 5 number,
-// 6 dictionary, 7 services, 8 property, 9 string, 10 event, 11 matching,
-// 12 lookup, 13 open, 14 struct method.
+/* One of each fallible call, in a fixed order; records which failed.
+ * Fallible call numbers: 1 dlopen, 2 dlsym, 3 client, 4 number, 5 number,
+ * 6 dictionary, 7 services, 8 property, 9 string, 10 event, 11 matching,
+ * 12 lookup, 13 open, 14 struct method. */
 std::string run_every_fallible_call()
 {
 	std::string failed;
 	void *library = dlopen(IOKIT, RTLD_LAZY | RTLD_LOCAL);
 	failed += library ? '.' : 'L';
-	void *symbol = library ? dlsym(library, "IOHIDEventGetFloatValue") : NULL;
+	void *symbol = library ? dlsym(library, "IOHIDEventGetFloatValue") : nullptr;
 	failed += symbol ? '.' : 'S';
 	CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
 	failed += client ? '.' : 'C';
@@ -31,23 +31,24 @@ std::string run_every_fallible_call()
 	failed += n2 ? '.' : '2';
 	const void *keys[] = {CFSTR("PrimaryUsagePage"), CFSTR("PrimaryUsage")};
 	const void *values[] = {n1, n2};
-	CFDictionaryRef d =
-		n1 && n2 ? CFDictionaryCreate(kCFAllocatorDefault, keys, values, 2,
-	                                      &kCFTypeDictionaryKeyCallBacks,
-	                                      &kCFTypeDictionaryValueCallBacks)
-			 : CFDictionaryCreate(kCFAllocatorDefault, NULL, NULL, 0, NULL, NULL);
+	CFDictionaryRef d = n1 && n2 ? CFDictionaryCreate(kCFAllocatorDefault, keys, values, 2,
+	                                                  &kCFTypeDictionaryKeyCallBacks,
+	                                                  &kCFTypeDictionaryValueCallBacks)
+	                             : CFDictionaryCreate(kCFAllocatorDefault, nullptr, nullptr, 0,
+	                                                  nullptr, nullptr);
 	failed += d ? '.' : 'D';
-	CFArrayRef services = client ? IOHIDEventSystemClientCopyServices(client) : NULL;
+	CFArrayRef services = client ? IOHIDEventSystemClientCopyServices(client) : nullptr;
 	failed += services ? '.' : 'A';
-	CFTypeRef service = services ? CFArrayGetValueAtIndex(services, 0) : NULL;
-	CFTypeRef name = service ? IOHIDServiceClientCopyProperty(service, CFSTR("Product")) : NULL;
+	CFTypeRef service = services ? CFArrayGetValueAtIndex(services, 0) : nullptr;
+	CFTypeRef name =
+		service ? IOHIDServiceClientCopyProperty(service, CFSTR("Product")) : nullptr;
 	failed += name ? '.' : 'P';
 	char buffer[256] = "untouched";
-	Boolean converted =
-		name ? CFStringGetCString((CFStringRef)name, buffer, 256, kCFStringEncodingUTF8)
-		     : 0;
+	Boolean converted = name ? CFStringGetCString(static_cast<CFStringRef>(name), buffer, 256,
+	                                              kCFStringEncodingUTF8)
+	                         : 0;
 	failed += converted ? '.' : (strcmp(buffer, "untouched") == 0 ? 'G' : '?');
-	CFTypeRef event = service ? IOHIDServiceClientCopyEvent(service, 15, nullptr, 0) : NULL;
+	CFTypeRef event = service ? IOHIDServiceClientCopyEvent(service, 15, nullptr, 0) : nullptr;
 	failed += event ? '.' : 'E';
 	CFMutableDictionaryRef matching = IOServiceMatching("AppleSMC");
 	failed += matching ? '.' : 'M';
@@ -96,7 +97,7 @@ TEST_F(Faults, EachDirectiveFailsItsCall)
 		const char *failed;
 	} cases[] = {
 		{"", ".............."},
-		{"fault dlopen\n", "LS............"}, // no library: no symbol either
+		{"fault dlopen\n", "LS............"}, /* no library: no symbol either */
 		{"fault dlsym=IOHIDEventGetFloatValue\n", ".S............"},
 		{"fault dlsym=IOHIDEventSystemClientCreate\n", ".............."},
 		{"fault client\n", "..C...APGE...."},
@@ -128,8 +129,8 @@ TEST_F(Faults, FallibleCallsAreCountedInRunOrder)
 	EXPECT_EQ(14u, sim_fallible_count());
 	load(std::string(MACHINE) + "fault from=1\n");
 	run_every_fallible_call();
-	// Each failure skips the calls that needed its result: no dlsym, no
-	// services, name, event, open or exchange.
+	/* Each failure skips the calls that needed its result: no dlsym, no
+	 * services, name, event, open or exchange. */
 	EXPECT_EQ(7u, sim_fallible_count());
 }
 
@@ -153,13 +154,13 @@ TEST_F(Faults, CallFailsOnlyOnceFromFailsEveryLaterCall)
 	CFRelease(first);
 }
 
-// A word with an occurrence counts only the calls of its own function;
-// call= counts every fallible call.
+/* A word with an occurrence counts only the calls of its own function;
+ * call= counts every fallible call. */
 TEST_F(Faults, OccurrencesCountTheirOwnFunctionsCalls)
 {
 	struct {
 		const char *fault;
-		const char *failed; // exchange, number, exchange, number, exchange
+		const char *failed; /* exchange, number, exchange, number, exchange */
 	} cases[] = {
 		{"", "....."},
 		{"fault exchange=2\n", "..X.."},
@@ -167,7 +168,7 @@ TEST_F(Faults, OccurrencesCountTheirOwnFunctionsCalls)
 		{"fault exchange=4\n", "....."},
 		{"fault number=2\n", "...2."},
 		{"fault exchange=3\nfault number=1\n", ".1..X"},
-		{"fault call=6\n", "..X.."}, // after the lookup's three calls
+		{"fault call=6\n", "..X.."}, /* after the lookup's three calls */
 		{"fault from=7\n", "...2X"},
 		{"fault exchange=1\nfault call=4\n", "X...."},
 	};
@@ -230,4 +231,4 @@ TEST_F(Faults, FailureValuesOfEachCall)
 	EXPECT_EQ(0, sim_live_count()) << "a failed lookup still consumes the dictionary";
 }
 
-} // namespace
+} /* namespace */

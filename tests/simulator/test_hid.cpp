@@ -1,5 +1,5 @@
-// The simulated HID event-system client: listing, matching, names and
-// temperature events.
+/* The simulated HID event-system client: listing, matching, names and
+ * temperature events. */
 #include <CoreFoundation/CoreFoundation.h>
 #include <math.h>
 
@@ -37,7 +37,7 @@ class Hid : public SimMachine {
 		return d;
 	}
 
-	// Product names of the listed services; "<none>"/"<number>" for the others.
+	/* Product names of the listed services; "<none>"/"<number>" for the others. */
 	std::vector<std::string> names(CFArrayRef services)
 	{
 		std::vector<std::string> out;
@@ -50,7 +50,7 @@ class Hid : public SimMachine {
 				continue;
 			}
 			if (CFGetTypeID(p) == CFStringGetTypeID())
-				CFStringGetCString((CFStringRef)p, buffer, 256,
+				CFStringGetCString(static_cast<CFStringRef>(p), buffer, 256,
 				                   kCFStringEncodingUTF8);
 			else
 				strcpy(buffer, "<number>");
@@ -76,7 +76,7 @@ TEST_F(Hid, ListsEveryServiceUntilMatchingIsSet)
 	CFArrayRef matched = IOHIDEventSystemClientCopyServices(client);
 	EXPECT_EQ((std::vector<std::string>{"GPU MTR Temp Sensor1", "<number>", "<none>"}),
 	          names(matched));
-	// The first array is a snapshot: it still holds all six.
+	/* The first array is a snapshot: it still holds all six. */
 	EXPECT_EQ(6, CFArrayGetCount(all));
 	CFRelease(all);
 	CFRelease(matched);
@@ -94,7 +94,7 @@ TEST_F(Hid, MatchingOnOtherValuesOrMissingKeys)
 	CFArrayRef keyboard = IOHIDEventSystemClientCopyServices(client);
 	EXPECT_EQ((std::vector<std::string>{"Keyboard"}), names(keyboard));
 	CFRelease(keyboard);
-	// Only the page given: any usage on that page.
+	/* Only the page given: any usage on that page. */
 	int page = 0xFF00;
 	CFNumberRef p = CFNumberCreate(kCFAllocatorDefault, kCFNumberIntType, &page);
 	const void *keys[] = {CFSTR("PrimaryUsagePage")};
@@ -165,13 +165,13 @@ TEST_F(Hid, EventsAndFloatValues)
 	EXPECT_EQ(0, sim_fault_count());
 }
 
-// With no service to list, a Mac may give an empty array or NULL; the
-// profile's "services empty=" line says which. NULL is an answer, not a fault.
+/* With no service to list, a Mac may give an empty array or NULL; the
+ * profile's "services empty=" line says which. NULL is an answer, not a fault. */
 TEST_F(Hid, NothingToListGivesAnEmptyArrayOrNullAsTheProfileSays)
 {
 	const struct {
 		const char *profile;
-		const char *listed; // the call's trace line
+		const char *listed; /* the call's trace line */
 	} cases[] = {
 		{"hid product=\"a\" temp=1 page=1\n",
 	         "IOHIDEventSystemClientCopyServices #1 -> #5 (0)"},
@@ -199,8 +199,8 @@ TEST_F(Hid, NothingToListGivesAnEmptyArrayOrNullAsTheProfileSays)
 	}
 }
 
-// IOKit registers its HID classes with CoreFoundation at run time, so their
-// ids come after CoreFoundation's fixed ones, which are all below 100.
+/* IOKit registers its HID classes with CoreFoundation at run time, so their
+ * ids come after CoreFoundation's fixed ones, which are all below 100. */
 TEST_F(Hid, HidTypeIdsLieAboveCoreFoundationsFixedOnes)
 {
 	CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
@@ -219,12 +219,12 @@ TEST_F(Hid, HidTypeIdsLieAboveCoreFoundationsFixedOnes)
 	EXPECT_EQ(0, sim_fault_count());
 }
 
-} // namespace
+} /* namespace */
 
 namespace {
 
-// The numbers IOHIDEventGetFloatValue's trace lines show for each service
-// of the machine, in order.
+/* The numbers IOHIDEventGetFloatValue's trace lines show for each service
+ * of the machine, in order. */
 std::vector<std::string> traced_temperatures(const std::string &profile)
 {
 	char error[512];
@@ -263,8 +263,8 @@ uint64_t bits_of(double value)
 	return bits;
 }
 
-// Digits that carry the value: no sign, exponent, point, or leading and
-// trailing zeros.
+/* Digits that carry the value: no sign, exponent, point, or leading and
+ * trailing zeros. */
 size_t significant_digits(const std::string &text)
 {
 	std::string digits;
@@ -289,13 +289,13 @@ TEST(TraceNumbers, ShortestFormThatReadsBack)
 		{"1200", "1200"},
 		{"48.25", "48.25"},
 		{"0.100006103515625", "0.100006103515625"},
-		{"0.0001220703125", "0.0001220703125"},         // 8/65536: in full
-		{"0.0001068115234375", "0.0001068115234375"},   // 7/65536: in full
-		{"0.000091552734375", "9.1552734375e-05"},      // 6/65536: an exponent
-		{"0.0000152587890625", "1.52587890625e-05"},    // the least above 0
-		{"115.0099945068359375", "115.00999450683594"}, // the fewest digits
+		{"0.0001220703125", "0.0001220703125"},         /* 8/65536: in full */
+		{"0.0001068115234375", "0.0001068115234375"},   /* 7/65536: in full */
+		{"0.000091552734375", "9.1552734375e-05"},      /* 6/65536: an exponent */
+		{"0.0000152587890625", "1.52587890625e-05"},    /* the least above 0 */
+		{"115.0099945068359375", "115.00999450683594"}, /* the fewest digits */
 		{"114.9999847412109375", "114.99998474121094"},
-		{"32767.9999847412109375", "32767.99998474121"}, // the greatest
+		{"32767.9999847412109375", "32767.99998474121"}, /* the greatest */
 		{"-32767.9999847412109375", "-32767.99998474121"},
 		{"0", "0"},
 		{"nan", "nan"},
@@ -310,23 +310,23 @@ TEST(TraceNumbers, ShortestFormThatReadsBack)
 	sim_load_default_profile();
 }
 
-// Over every value a Mac can report (a 16.16 level over 65536), of every
-// magnitude: the trace's number reads back to the same bits, with no more
-// digits than the fewest that do, an exponent only below 1e-4, and a
-// profile written with it gives the same machine again.
+/* Over every value a Mac can report (a 16.16 level over 65536), of every
+ * magnitude: the trace's number reads back to the same bits, with no more
+ * digits than the fewest that do, an exponent only below 1e-4, and a
+ * profile written with it gives the same machine again. */
 TEST(TraceNumbers, EveryReportableValueRoundTrips)
 {
 	uint64_t state = 0x9e3779b97f4a7c15u;
 	std::vector<double> values;
 	std::vector<std::string> temps;
 	while (values.size() < 3000) {
-		// Any level; levels of every size down to the least; whole numbers.
-		auto level = (int32_t)(uint32_t)next_pattern(&state);
+		/* Any level; levels of every size down to the least; whole numbers. */
+		auto level = static_cast<int32_t>(static_cast<uint32_t>(next_pattern(&state)));
 		if (values.size() % 3 == 1)
 			level >>= state % 32;
 		if (values.size() % 3 == 2)
-			level = (int32_t)((uint32_t)level & 0xffff0000u);
-		if (level == INT32_MIN) // the level that reads as NaN
+			level = static_cast<int32_t>(static_cast<uint32_t>(level) & 0xffff0000u);
+		if (level == INT32_MIN) /* the level that reads as NaN */
 			continue;
 		double value = level / 65536.0;
 		char text[40];
@@ -342,7 +342,7 @@ TEST(TraceNumbers, EveryReportableValueRoundTrips)
 		size_t fewest = 1;
 		char text[40];
 		for (; fewest < 17; ++fewest) {
-			snprintf(text, sizeof text, "%.*g", (int)fewest, values[i]);
+			snprintf(text, sizeof text, "%.*g", static_cast<int>(fewest), values[i]);
 			if (bits_of(strtod(text, nullptr)) == bits_of(values[i]))
 				break;
 		}
@@ -355,4 +355,4 @@ TEST(TraceNumbers, EveryReportableValueRoundTrips)
 	sim_load_default_profile();
 }
 
-} // namespace
+} /* namespace */

@@ -1,7 +1,7 @@
-// The simulated loader behind the stand-in <dlfcn.h>: the macOS IOKit path
-// gives the HID functions, other paths reach the system's loader with the
-// platform's modes meaning what they mean, the trace shows each mode as
-// given, and dlopen/dlsym obey the fault lines.
+/* The simulated loader behind the stand-in <dlfcn.h>: the macOS IOKit path
+ * gives the HID functions, other paths reach the system's loader with the
+ * platform's modes meaning what they mean, the trace shows each mode as
+ * given, and dlopen/dlsym obey the fault lines. */
 #include <CoreFoundation/CoreFoundation.h>
 #include <dlfcn.h>
 
@@ -29,9 +29,10 @@ TEST_F(Loader, IokitPathGivesTheSixHidFunctions)
 	EXPECT_EQ(nullptr, dlsym(library, "IOHIDEventSystemClientCopyEvents"));
 	typedef CFTypeRef (*create_fn)(CFAllocatorRef);
 	typedef CFArrayRef (*copy_services_fn)(CFTypeRef);
-	create_fn create = (create_fn)dlsym(library, "IOHIDEventSystemClientCreate");
-	copy_services_fn copy_services =
-		(copy_services_fn)dlsym(library, "IOHIDEventSystemClientCopyServices");
+	create_fn create =
+		reinterpret_cast<create_fn>(dlsym(library, "IOHIDEventSystemClientCreate"));
+	copy_services_fn copy_services = reinterpret_cast<copy_services_fn>(
+		dlsym(library, "IOHIDEventSystemClientCopyServices"));
 	CFTypeRef client = create(kCFAllocatorDefault);
 	CFArrayRef services = copy_services(client);
 	EXPECT_EQ(1, CFArrayGetCount(services)) << "the library serves the loaded profile";
@@ -49,8 +50,8 @@ TEST_F(Loader, IokitPathGivesTheSixHidFunctions)
 	EXPECT_EQ(0, sim_fault_count());
 }
 
-// The library behind the IOKit path shows the platform's names and the
-// in-process API, and nothing of the simulator's insides.
+/* The library behind the IOKit path shows the platform's names and the
+ * in-process API, and nothing of the simulator's insides. */
 TEST_F(Loader, OnlyThePlatformAndTheTestInterfaceAreExported)
 {
 	load("");
@@ -89,8 +90,8 @@ TEST_F(Loader, OnlyThePlatformAndTheTestInterfaceAreExported)
 	dlclose(library);
 }
 
-// The trace tells a mode from its neighbours: RTLD_LOCAL written out and
-// left out are different lines.
+/* The trace tells a mode from its neighbours: RTLD_LOCAL written out and
+ * left out are different lines. */
 TEST_F(Loader, TraceShowsTheModeExactlyAsGiven)
 {
 	struct {
@@ -118,32 +119,32 @@ TEST_F(Loader, TraceShowsTheModeExactlyAsGiven)
 	}
 }
 
-// Each mode reaches the system's loader as the same request in its terms.
+/* Each mode reaches the system's loader as the same request in its terms. */
 TEST_F(Loader, ModesKeepTheirMeaningOnTheSystemLoader)
 {
 	load("");
 	typedef int (*answer_fn)(void);
 	ASSERT_EQ(nullptr, dlopen(FIXTURE_BASE, RTLD_LAZY | RTLD_NOLOAD)) << "not loaded yet";
 
-	// Local: the base's symbols are out of reach of a library loaded later.
+	/* Local: the base's symbols are out of reach of a library loaded later. */
 	void *base = dlopen(FIXTURE_BASE, RTLD_NOW | RTLD_LOCAL);
 	ASSERT_NE(nullptr, base);
 	EXPECT_EQ(nullptr, dlopen(FIXTURE_USER, RTLD_NOW | RTLD_LOCAL));
 	EXPECT_EQ(0, dlclose(base));
 	EXPECT_EQ(nullptr, dlopen(FIXTURE_BASE, RTLD_LAZY | RTLD_NOLOAD)) << "closed is unloaded";
 
-	// Global: they resolve the later library's reference.
+	/* Global: they resolve the later library's reference. */
 	base = dlopen(FIXTURE_BASE, RTLD_NOW | RTLD_GLOBAL);
 	ASSERT_NE(nullptr, base);
 	void *user = dlopen(FIXTURE_USER, RTLD_NOW | RTLD_LOCAL);
 	ASSERT_NE(nullptr, user);
-	answer_fn answer = (answer_fn)dlsym(user, "loader_fixture_user_answer");
+	answer_fn answer = reinterpret_cast<answer_fn>(dlsym(user, "loader_fixture_user_answer"));
 	ASSERT_NE(nullptr, answer);
 	EXPECT_EQ(43, answer());
 	EXPECT_EQ(0, dlclose(user));
 	EXPECT_EQ(0, dlclose(base));
 
-	// No-delete: closed, it stays loaded.
+	/* No-delete: closed, it stays loaded. */
 	base = dlopen(FIXTURE_BASE, RTLD_NOW | RTLD_NODELETE);
 	ASSERT_NE(nullptr, base);
 	EXPECT_EQ(0, dlclose(base));
@@ -209,4 +210,4 @@ TEST_F(Loader, LibraryLeftOpenIsLiveUntilReset)
 	EXPECT_EQ(0, sim_live_count());
 }
 
-} // namespace
+} /* namespace */

@@ -1,5 +1,5 @@
-// The profile reader: what each directive sets, and every way a line is
-// rejected, with its line number.
+/* The profile reader: what each directive sets, and every way a line is
+ * rejected, with its line number. */
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -19,7 +19,8 @@ struct parsed {
 	char error[512];
 	explicit parsed(const std::string &text)
 	{
-		status = sim_profile_parse("m.profile", (const unsigned char *)text.data(),
+		status = sim_profile_parse("m.profile",
+		                           reinterpret_cast<const unsigned char *>(text.data()),
 		                           text.size(), &profile, error, sizeof error);
 	}
 	~parsed()
@@ -32,7 +33,8 @@ struct parsed {
 	}
 	std::string text(const sim_text &t) const
 	{
-		return std::string((const char *)profile.pool + t.offset, t.length);
+		return std::string(reinterpret_cast<const char *>(profile.pool) + t.offset,
+		                   t.length);
 	}
 };
 
@@ -62,15 +64,15 @@ TEST(ProfileParse, HidServicesKeepOrderDefaultsAndRepeat)
 	}
 }
 
-// A Mac reports a temperature as 16.16 fixed point: NaN or a multiple of
-// 1/65536 strictly between -32768 and 32768. Any other value is refused
-// with the nearest one a Mac can report, written out exactly.
+/* A Mac reports a temperature as 16.16 fixed point: NaN or a multiple of
+ * 1/65536 strictly between -32768 and 32768. Any other value is refused
+ * with the nearest one a Mac can report, written out exactly. */
 TEST(ProfileParse, TemperaturesAMacCanReport)
 {
 	const struct {
 		const char *temp;
-		double value;        // read, when accepted
-		const char *nearest; // refused: the nearest value a Mac reports
+		double value;        /* read, when accepted */
+		const char *nearest; /* refused: the nearest value a Mac reports */
 	} cases[] = {
 		{"nan", NAN, nullptr},
 		{"115", 115.0, nullptr},
@@ -81,7 +83,8 @@ TEST(ProfileParse, TemperaturesAMacCanReport)
 		{"0.0000152587890625", 1.0 / 65536, nullptr},
 		{"1.52587890625e-05", 1.0 / 65536, nullptr},
 		{"23.8000030517578125", 1559757.0 / 65536, nullptr},
-		{"23.800003051757812", 1559757.0 / 65536, nullptr}, // the shortest that reads back
+		{"23.800003051757812", 1559757.0 / 65536,
+	         nullptr}, /* the shortest that reads back */
 		{"32767.9999847412109375", 32767.9999847412109375, nullptr},
 		{"-32767.9999847412109375", -32767.9999847412109375, nullptr},
 		{"48.123", 0, "48.1230010986328125"},
@@ -97,9 +100,10 @@ TEST(ProfileParse, TemperaturesAMacCanReport)
 		{"1e308", 0, "32767.9999847412109375"},
 		{"32768", 0, "32767.9999847412109375"},
 		{"-32768", 0, "-32767.9999847412109375"},
-		{"32767.99999237060546875", 0, "32767.9999847412109375"}, // halfway, and no higher
-		{"0.00000762939453125", 0, "0"},                          // halfway: the even one
-		{"0.00002288818359375", 0, "0.000030517578125"},          // halfway: the even one
+		{"32767.99999237060546875", 0,
+	         "32767.9999847412109375"},                      /* halfway, and no higher */
+		{"0.00000762939453125", 0, "0"},                 /* halfway: the even one */
+		{"0.00002288818359375", 0, "0.000030517578125"}, /* halfway: the even one */
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.temp);
@@ -173,14 +177,14 @@ TEST(ProfileParse, SmcKeysAndModes)
 	EXPECT_EQ(0x84u, k[2].read_result);
 }
 
-// Each fault word is a rule: whose calls fail, which of them, how long.
+/* Each fault word is a rule: whose calls fail, which of them, how long. */
 TEST(ProfileParse, FaultWordsBecomeRules)
 {
 	struct {
 		const char *line;
-		const char *function; // null: any fallible call
-		const char *argument; // null: any argument
-		uint64_t occurrence;  // 0: every call
+		const char *function; /* null: any fallible call */
+		const char *argument; /* null: any argument */
+		uint64_t occurrence;  /* 0: every call */
 		int onward;
 	} cases[] = {
 		{"fault dlopen", "dlopen", nullptr, 0, 0},
@@ -235,19 +239,19 @@ TEST(ProfileParse, MacIdentityFieldsAreEachOptional)
 	             none.profile.mac_build.given);
 }
 
-// A profile written from a real machine reads back exactly: any byte of a
-// name or key through \xHH, temperatures as the shortest or the 17-digit
-// decimal that reads back, and every field of a key.
+/* A profile written from a real machine reads back exactly: any byte of a
+ * name or key through \xHH, temperatures as the shortest or the 17-digit
+ * decimal that reads back, and every field of a key. */
 TEST(ProfileParse, ReadsBackWhatACaptureWrites)
 {
 	std::string every_byte, escaped;
 	for (int c = 0; c < 256; ++c) {
-		every_byte += (char)c;
+		every_byte += static_cast<char>(c);
 		char hex[8];
 		snprintf(hex, sizeof hex, "\\x%02x", c);
 		escaped += hex;
 	}
-	// Every value a Mac can report is a 16.16 level divided by 65536.
+	/* Every value a Mac can report is a 16.16 level divided by 65536. */
 	std::vector<double> temps = {48.25,
 	                             0.0,
 	                             1.0 / 65536,
@@ -261,14 +265,14 @@ TEST(ProfileParse, ReadsBackWhatACaptureWrites)
 	                             23.8000030517578125};
 	uint64_t state = 88172645463325252u;
 	while (temps.size() < 500) {
-		auto level = (int32_t)(uint32_t)next_pattern(&state);
-		if (level != INT32_MIN) // the level that reads as NaN
+		auto level = static_cast<int32_t>(static_cast<uint32_t>(next_pattern(&state)));
+		if (level != INT32_MIN) /* the level that reads as NaN */
 			temps.push_back(level / 65536.0);
 	}
 	std::string text = "hid product=\"" + escaped + "\" temp=nan page=0xffffffff usage=0\n";
 	for (size_t i = 0; i < temps.size(); ++i) {
 		char number[40];
-		int digits = i % 2 ? 17 : 1; // odd lines 17 digits, even lines the fewest
+		int digits = i % 2 ? 17 : 1; /* odd lines 17 digits, even lines the fewest */
 		for (; digits < 17; ++digits) {
 			snprintf(number, sizeof number, "%.*g", digits, temps[i]);
 			double back = strtod(number, nullptr);
@@ -332,7 +336,7 @@ struct bad_profile {
 	const char *message;
 };
 
-// Each text is wrong at exactly one line; the message names that line.
+/* Each text is wrong at exactly one line; the message names that line. */
 const bad_profile bad_profiles[] = {
 	{"bogus x=1\n", "profile m.profile:1: unknown directive \"bogus\""},
 	{"hid product=\"a\" temp=1\n\n# c\nHID product=\"a\" temp=1\n",
@@ -449,4 +453,4 @@ TEST(ProfileParse, LastLineWithoutNewlineCounts)
 	EXPECT_STREQ("profile m.profile:2: unknown directive \"nope\"", p.error);
 }
 
-} // namespace
+} /* namespace */

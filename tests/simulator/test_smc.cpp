@@ -1,4 +1,4 @@
-// The simulated AppleSMC service and its answers to the key-data message.
+/* The simulated AppleSMC service and its answers to the key-data message. */
 #include <IOKit/IOKitLib.h>
 #include <string.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-const kern_return_t NOT_PERMITTED = (kern_return_t)0xe00002e2;
+const kern_return_t NOT_PERMITTED = static_cast<kern_return_t>(0xe00002e2);
 
 struct message {
 	unsigned char bytes[80];
@@ -19,9 +19,10 @@ message request(const char *key, unsigned char command, uint32_t data_size)
 {
 	message m;
 	memset(&m, 0, sizeof m);
-	uint32_t code = (uint32_t)(unsigned char)key[0] << 24 |
-	                (uint32_t)(unsigned char)key[1] << 16 |
-	                (uint32_t)(unsigned char)key[2] << 8 | (unsigned char)key[3];
+	uint32_t code = static_cast<uint32_t>(static_cast<unsigned char>(key[0])) << 24 |
+	                static_cast<uint32_t>(static_cast<unsigned char>(key[1])) << 16 |
+	                static_cast<uint32_t>(static_cast<unsigned char>(key[2])) << 8 |
+	                static_cast<unsigned char>(key[3]);
 	memcpy(m.bytes, &code, 4);
 	memcpy(m.bytes + 28, &data_size, 4);
 	m.bytes[42] = command;
@@ -35,7 +36,7 @@ uint32_t u32_at(const message &m, size_t offset)
 	return v;
 }
 
-// Command 8: the key at `index`, a native number at offset 44.
+/* Command 8: the key at `index`, a native number at offset 44. */
 message key_at(uint32_t index)
 {
 	message m = request("\0\0\0\0", 8, 0);
@@ -43,11 +44,12 @@ message key_at(uint32_t index)
 	return m;
 }
 
-// The key code in a reply, back in reading order.
+/* The key code in a reply, back in reading order. */
 std::string code_at(const message &m)
 {
 	uint32_t code = u32_at(m, 0);
-	char text[4] = {(char)(code >> 24), (char)(code >> 16), (char)(code >> 8), (char)code};
+	char text[4] = {static_cast<char>(code >> 24), static_cast<char>(code >> 16),
+	                static_cast<char>(code >> 8), static_cast<char>(code)};
 	return std::string(text, 4);
 }
 
@@ -119,7 +121,7 @@ TEST_F(Smc, KeyInfoThenReadBytes)
 	EXPECT_EQ(0, sim_fault_count());
 }
 
-// How each mode and each odd message shapes the reply.
+/* How each mode and each odd message shapes the reply. */
 TEST_F(Smc, RepliesToEveryModeAndBadMessage)
 {
 	struct {
@@ -131,20 +133,20 @@ TEST_F(Smc, RepliesToEveryModeAndBadMessage)
 		unsigned char result;
 		uint32_t reply_data_size;
 	} cases[] = {
-		{"Tg0X", 9, 0, (kern_return_t)0xe00002bc, 80, 0, 0}, // info=fail
-		{"Tg0X", 5, 4, 0, 80, 0, 4},                         // read still fine
-		{"Tg0d", 9, 0, 0, 40, 0, 4},                         // info=short
-		{"Tg0g", 9, 0, 0, 80, 7, 4},                         // info=result:7
+		{"Tg0X", 9, 0, static_cast<kern_return_t>(0xe00002bc), 80, 0, 0}, /* info=fail */
+		{"Tg0X", 5, 4, 0, 80, 0, 4}, /* read still fine */
+		{"Tg0d", 9, 0, 0, 40, 0, 4}, /* info=short */
+		{"Tg0g", 9, 0, 0, 80, 7, 4}, /* info=result:7 */
 		{"Tg0j", 9, 0, 0, 80, 0, 4},
-		{"Tg0j", 5, 4, (kern_return_t)0xe00002bc, 80, 0, 4}, // read=fail
-		{"Tg1c", 5, 4, 0, 40, 0, 4},                         // read=short
-		{"Tg1g", 5, 4, 0, 80, 0x82, 4},                      // read=result:0x82
-		{"Tg0U", 5, 2, 0, 80, 0x85, 2},                      // size differs from the key's
+		{"Tg0j", 5, 4, static_cast<kern_return_t>(0xe00002bc), 80, 0, 4}, /* read=fail */
+		{"Tg1c", 5, 4, 0, 40, 0, 4},                                      /* read=short */
+		{"Tg1g", 5, 4, 0, 80, 0x82, 4}, /* read=result:0x82 */
+		{"Tg0U", 5, 2, 0, 80, 0x85, 2}, /* size differs from the key's */
 		{"Tg0U", 5, 0, 0, 80, 0x85, 0},
-		{"Tf04", 9, 0, 0, 80, 0, 33}, // size larger than the bytes
+		{"Tf04", 9, 0, 0, 80, 0, 33}, /* size larger than the bytes */
 		{"Tf09", 9, 0, 0, 80, 0, 0},
-		{"Zz99", 9, 0, 0, 80, 0x84, 0}, // not in the profile
-		{"Tg0U", 7, 0, 0, 80, 0x89, 0}, // unknown command
+		{"Zz99", 9, 0, 0, 80, 0x84, 0}, /* not in the profile */
+		{"Tg0U", 7, 0, 0, 80, 0x89, 0}, /* unknown command */
 	};
 	for (const auto &c : cases) {
 		message reply;
@@ -163,8 +165,8 @@ TEST_F(Smc, RepliesToEveryModeAndBadMessage)
 	EXPECT_EQ(0, sim_fault_count());
 }
 
-// "#KEY" gives the number of keys, command 8 each key by its index: the
-// two together list every key of the machine, in profile order.
+/* "#KEY" gives the number of keys, command 8 each key by its index: the
+ * two together list every key of the machine, in profile order. */
 TEST_F(Smc, KeyCountAndKeysByIndexListEveryKey)
 {
 	message reply;
@@ -210,7 +212,8 @@ TEST_F(Smc, WrongSelectorSizesOrConnection)
 	size = 81;
 	EXPECT_NE(0, IOConnectCallStructMethod(connection, 2, sent.bytes, 80, reply.bytes, &size));
 	size = 80;
-	EXPECT_NE(0, IOConnectCallStructMethod(connection, 2, sent.bytes, 80, reply.bytes, NULL));
+	EXPECT_NE(0,
+	          IOConnectCallStructMethod(connection, 2, sent.bytes, 80, reply.bytes, nullptr));
 	EXPECT_EQ(0, sim_fault_count());
 	EXPECT_NE(0,
 	          IOConnectCallStructMethod(connection + 7, 2, sent.bytes, 80, reply.bytes, &size));
@@ -221,14 +224,14 @@ TEST_F(Smc, WrongSelectorSizesOrConnection)
 	connection = 0;
 }
 
-// The count is the number of key lines; a listed "#KEY" is one of them and
-// answers for itself, as it is written.
+/* The count is the number of key lines; a listed "#KEY" is one of them and
+ * answers for itself, as it is written. */
 TEST(SmcEnumeration, CountAndIndexFollowTheKeyLines)
 {
 	struct {
 		const char *profile;
-		kern_return_t count_info; // return code of command 9 for "#KEY"
-		const char *count;        // "#KEY"'s four bytes, when its info answers
+		kern_return_t count_info; /* return code of command 9 for "#KEY" */
+		const char *count;        /* "#KEY"'s four bytes, when its info answers */
 		std::vector<std::string> keys;
 	} cases[] = {
 		{"", 0, "\x00\x00\x00\x00", {}},
@@ -239,7 +242,7 @@ TEST(SmcEnumeration, CountAndIndexFollowTheKeyLines)
 	         "\x00\x00\x00\x07",
 	         {"Ta0P", "#KEY", std::string("\x01 z\xff", 4)}},
 		{"smc key=\"#KEY\" type=ui32 bytes=00000001 info=fail\n",
-	         (kern_return_t)0xe00002bc,
+	         static_cast<kern_return_t>(0xe00002bc),
 	         nullptr,
 	         {"#KEY"}},
 	};
@@ -331,7 +334,7 @@ TEST_F(SmcService, RefusesOtherTaskAndOtherClasses)
 {
 	load("");
 	EXPECT_EQ(0u, IOServiceGetMatchingService(kIOMainPortDefault, IOServiceMatching("IOHID")));
-	EXPECT_EQ(0u, IOServiceGetMatchingService(kIOMainPortDefault, NULL));
+	EXPECT_EQ(0u, IOServiceGetMatchingService(kIOMainPortDefault, nullptr));
 	io_service_t service =
 		IOServiceGetMatchingService(kIOMainPortDefault, IOServiceMatching("AppleSMC"));
 	io_connect_t connection = 0;
@@ -342,8 +345,8 @@ TEST_F(SmcService, RefusesOtherTaskAndOtherClasses)
 	EXPECT_NE(0, IOObjectRelease(service));
 	EXPECT_EQ("IOObjectRelease svc1 -> 0xe00002c2 FAULT object was already released",
 	          last_trace_line());
-	// Releasing 0 succeeds, as on a Mac, but a program that does it has lost
-	// track of a lookup: the trace marks it.
+	/* Releasing 0 succeeds, as on a Mac, but a program that does it has lost
+	 * track of a lookup: the trace marks it. */
 	EXPECT_EQ(0, IOObjectRelease(0));
 	EXPECT_EQ("IOObjectRelease 0 -> 0 FAULT object is not a service object", last_trace_line());
 	EXPECT_EQ(0, sim_live_count());
@@ -364,4 +367,4 @@ TEST_F(SmcService, UnreleasedServiceAndUnclosedConnectionAreLive)
 	EXPECT_EQ(0, sim_live_count());
 }
 
-} // namespace
+} /* namespace */

@@ -1,6 +1,6 @@
-// The simulator as a real program meets it: the environment is read before
-// main, a bad profile stops the program with status 2 before it prints,
-// and the trace file ends with the live count.
+/* The simulator as a real program meets it: the environment is read before
+ * main, a bad profile stops the program with status 2 before it prints,
+ * and the trace file ends with the live count. */
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,8 +15,8 @@
 
 namespace {
 
-// The probe is run with only the settings given, a scratch directory of the
-// test's own holding the files it names.
+/* The probe is run with only the settings given, a scratch directory of the
+ * test's own holding the files it names. */
 class Startup : public ::testing::Test {
       protected:
 	std::string dir;
@@ -107,9 +107,9 @@ TEST_F(Startup, TraceEndsWithFallibleAndLiveCounts)
 	EXPECT_EQ("\nlive 1\n", text.substr(text.size() - 8)) << text;
 }
 
-// With standard descriptors closed at start the trace still takes none of
-// them: the program's line goes nowhere rather than into the trace, which
-// ends with the live count.
+/* With standard descriptors closed at start the trace still takes none of
+ * them: the program's line goes nowhere rather than into the trace, which
+ * ends with the live count. */
 TEST_F(Startup, TraceTakesNoStandardDescriptor)
 {
 	std::string trace = dir + "/trace";
@@ -146,7 +146,7 @@ TEST(DefaultProfile, BuiltInTextIsTheShippedFile)
 		<< error;
 }
 
-// The .profile files under dir and its subdirectories.
+/* The .profile files under dir and its subdirectories. */
 void find_profiles(const std::string &dir, std::vector<std::string> *paths)
 {
 	DIR *d = opendir(dir.c_str());
@@ -185,4 +185,4 @@ TEST(ShippedProfiles, EveryExampleLoads)
 	sim_load_default_profile();
 }
 
-} // namespace
+} /* namespace */

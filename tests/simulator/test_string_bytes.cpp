@@ -1,6 +1,6 @@
-// A string's length and its UTF-8 bytes in pieces, as CFStringGetLength and
-// CFStringGetBytes give them: the length in UTF-16 units, whole characters
-// only, no terminator, and what each call leaves in the caller's outputs.
+/* A string's length and its UTF-8 bytes in pieces, as CFStringGetLength and
+ * CFStringGetBytes give them: the length in UTF-16 units, whole characters
+ * only, no terminator, and what each call leaves in the caller's outputs. */
 #include <string.h>
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -10,8 +10,8 @@
 
 namespace {
 
-// "GPU ", a two-byte character, a four-byte one (two UTF-16 units) and a
-// byte that starts no character: 11 bytes, 8 units.
+/* "GPU ", a two-byte character, a four-byte one (two UTF-16 units) and a
+ * byte that starts no character: 11 bytes, 8 units. */
 const char NAME[] = "GPU \xc3\xa9\xf0\x9f\x98\x80\xff";
 const char NAME_IN_PROFILE[] = "\"GPU \\xc3\\xa9\\xf0\\x9f\\x98\\x80\\xff\"";
 
@@ -51,12 +51,12 @@ TEST_F(StringBytes, LengthCountsUtf16Units)
 	          last_trace_line());
 }
 
-// A sequence counts as one character only when it is well-formed UTF-8;
-// each byte of any other is a character of its own.
+/* A sequence counts as one character only when it is well-formed UTF-8;
+ * each byte of any other is a character of its own. */
 TEST(StringCharacters, OnlyWellFormedSequencesAreOneCharacter)
 {
 	const struct {
-		const char *bytes; // as a quoted profile value
+		const char *bytes; /* as a quoted profile value */
 		CFIndex units;
 	} cases[] = {
 		{"\"\\xc3\\xa9\"", 1},
@@ -94,8 +94,8 @@ TEST(StringCharacters, OnlyWellFormedSequencesAreOneCharacter)
 	sim_load_default_profile();
 }
 
-// Each row presets the buffer and the size to sentinels and checks what the
-// call leaves in both, and what it returns.
+/* Each row presets the buffer and the size to sentinels and checks what the
+ * call leaves in both, and what it returns. */
 TEST_F(StringBytes, BytesAreWholeCharactersThatFitWithoutTerminator)
 {
 	const struct {
@@ -107,8 +107,8 @@ TEST_F(StringBytes, BytesAreWholeCharactersThatFitWithoutTerminator)
 		CFIndex size;
 		CFIndex converted;
 		CFIndex used;
-		size_t from;      // the bytes written are NAME[from .. from + used)
-		const char *line; // the trace line after "CFStringGetBytes #4 "
+		size_t from;      /* the bytes written are NAME[from .. from + used) */
+		const char *line; /* the trace line after "CFStringGetBytes #4 " */
 	} cases[] = {
 		{"no buffer: the size the range needs",
 	         {0, 8},
@@ -221,7 +221,7 @@ TEST_F(StringBytes, BytesAreWholeCharactersThatFitWithoutTerminator)
 	EXPECT_EQ(0, sim_fault_count());
 }
 
-// A call the platform would stop the program for is a fault; it writes nothing.
+/* A call the platform would stop the program for is a fault; it writes nothing. */
 TEST_F(StringBytes, RangeOutsideOrSplittingACharacterIsAFault)
 {
 	const struct {
@@ -250,7 +250,7 @@ TEST_F(StringBytes, RangeOutsideOrSplittingACharacterIsAFault)
 	EXPECT_EQ(4, sim_fault_count());
 }
 
-// The call is fallible: the fourth of this run (client, services, property).
+/* The call is fallible: the fourth of this run (client, services, property). */
 TEST_F(StringBytes, FailedCallWritesNothing)
 {
 	open("fault call=4\n");
@@ -267,4 +267,4 @@ TEST_F(StringBytes, FailedCallWritesNothing)
 	                              buffer, 64, &used));
 }
 
-} // namespace
+} /* namespace */

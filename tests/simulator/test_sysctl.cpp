@@ -1,6 +1,6 @@
-// The machine's identity through sysctlbyname: the profile's mac line,
-// sizes asked for and buffers too small, names it does not give, and that
-// none of it is a fallible call.
+/* The machine's identity through sysctlbyname: the profile's mac line,
+ * sizes asked for and buffers too small, names it does not give, and that
+ * none of it is a fallible call. */
 #include <errno.h>
 #include <sys/sysctl.h>
 
@@ -17,11 +17,11 @@ TEST_F(Sysctl, AnswersFromTheProfile)
 	struct {
 		const char *profile;
 		const char *name;
-		long buffer; // the buffer's size; -1: no buffer, the size is asked for
+		long buffer; /* the buffer's size; -1: no buffer, the size is asked for */
 		int result;
 		int error;
-		size_t length;     // *oldlenp afterwards
-		std::string value; // what the buffer holds afterwards
+		size_t length;     /* *oldlenp afterwards */
+		std::string value; /* what the buffer holds afterwards */
 		const char *line;
 	} cases[] = {
 		{MAC, "hw.model", 64, 0, 0, 8, std::string("Mac14,2\0", 8),
@@ -57,7 +57,7 @@ TEST_F(Sysctl, AnswersFromTheProfile)
 		load(c.profile);
 		char buffer[64];
 		memset(buffer, '*', sizeof buffer);
-		size_t length = c.buffer < 0 ? 0 : (size_t)c.buffer;
+		size_t length = c.buffer < 0 ? 0 : static_cast<size_t>(c.buffer);
 		errno = 0;
 		int result =
 			sysctlbyname(c.name, c.buffer < 0 ? nullptr : buffer, &length, nullptr, 0);
@@ -113,4 +113,4 @@ TEST_F(Sysctl, SuccessLeavesErrnoAlone)
 	EXPECT_EQ(EAGAIN, errno);
 }
 
-} // namespace
+} /* namespace */

@@ -279,7 +279,7 @@ void add_identity(random_source &r, std::string &profile)
 	profile += "\n";
 }
 
-} // namespace
+} /* namespace */
 
 std::string quoted(const std::string &bytes)
 {

@@ -140,7 +140,7 @@ const char *take_line(const char *text, size_t size, cursor *c)
 	return nullptr;
 }
 
-} // namespace
+} /* namespace */
 
 const char *parse_hid_output(const char *text, size_t size, hid_report *out)
 {

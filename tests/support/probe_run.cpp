@@ -13,7 +13,7 @@
 #include "trace.h"
 
 /* glibc declares it in <unistd.h>; macOS does not. */
-extern char **environ; // NOLINT(readability-redundant-declaration)
+extern char **environ; /* NOLINT(readability-redundant-declaration) */
 
 static bool steers_the_run(const char *entry)
 {

@@ -125,7 +125,7 @@ std::string temperature_bits(const std::string &temp)
 	return std::to_string(bits);
 }
 
-} // namespace
+} /* namespace */
 
 std::vector<profile_line> read_profile(const std::string &text)
 {
