@@ -78,6 +78,23 @@ const char *const PLAIN_NAMES[] = {
 	"NAND CH0 temp",
 };
 
+/* A Mac gives every name as UTF-8: the bytes past ASCII of a made name are
+ * taken as Latin-1 characters, two bytes each. */
+std::string as_utf8(const std::string &bytes)
+{
+	std::string name;
+	for (char c : bytes) {
+		auto b = static_cast<unsigned char>(c);
+		if (b < 0x80) {
+			name += c;
+			continue;
+		}
+		name += static_cast<char>(0xC0 | b >> 6);
+		name += static_cast<char>(0x80 | (b & 0x3F));
+	}
+	return name;
+}
+
 std::string make_name(FuzzedDataProvider &in)
 {
 	if (in.ConsumeIntegralInRange(0, 2) == 0)
@@ -106,7 +123,7 @@ std::string make_name(FuzzedDataProvider &in)
 			break;
 		}
 	}
-	return name;
+	return as_utf8(name);
 }
 
 /* A value a Mac can report: NaN, or a 16.16 fixed-point level over 65536

@@ -1,9 +1,11 @@
 # Odd names and values: both programs must stay within their rules.
 #
-# Names with quotes, backslashes, control and non-UTF-8 bytes, an empty
-# name, a name longer than 255 bytes, numbers and missing properties.
+# Names with quotes, backslashes, control bytes and characters past ASCII,
+# an empty name, a name longer than 255 bytes, numbers and missing
+# properties. A Mac gives every name as UTF-8: bytes that are not UTF-8
+# ("GPU \xff\xfe") reach a program decoded as MacRoman, as here.
 hid product="GPU \"quoted\" \\ back\x01slash" temp=50.0
-hid product="GPU \xff\xfe not utf-8" temp=51.0
+hid product="GPU \xcb\x87\xcb\x9b not utf-8" temp=51.0
 hid product="" temp=60.0
 hid product=number temp=61.0
 hid product=none temp=62.0

@@ -3,41 +3,14 @@
  * A simulated string holds its UTF-8 form. Its characters are the
  * well-formed UTF-8 sequences in it, one UTF-16 unit each, or two for a
  * sequence of four bytes, as the platform counts a string's length; a byte
- * that starts no well-formed sequence is a character of its own, one unit,
- * whose UTF-8 form is that byte (a profile can give bytes that no string on
- * the platform holds; they pass through as they are). */
+ * that starts no well-formed sequence would be a character of its own, one
+ * unit, whose UTF-8 form is that byte, but the profile reader refuses such
+ * a name, as no Mac gives one. */
 #include <string.h>
 
 #include "sim_internal.h"
 
 namespace {
-
-bool continuation(unsigned char c)
-{
-	return (c & 0xC0) == 0x80;
-}
-
-/* The bytes of the character at bytes[0], 1 to 4; `left` bytes remain. */
-size_t character_size(const unsigned char *bytes, size_t left)
-{
-	unsigned char c = bytes[0];
-	size_t size = c >= 0xC2 && c <= 0xDF   ? 2
-	              : c >= 0xE0 && c <= 0xEF ? 3
-	              : c >= 0xF0 && c <= 0xF4 ? 4
-	                                       : 1;
-	if (size == 1 || size > left)
-		return 1;
-	/* The second byte's range rules out overlong forms, surrogates and
-	 * values past U+10FFFF. */
-	unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
-	unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
-	if (bytes[1] < low || bytes[1] > high)
-		return 1;
-	for (size_t i = 2; i < size; ++i)
-		if (!continuation(bytes[i]))
-			return 1;
-	return size;
-}
 
 CFIndex units_of(size_t size)
 {
@@ -48,7 +21,7 @@ CFIndex string_units(const sim_object *o)
 {
 	CFIndex units = 0;
 	for (size_t at = 0; at < o->length;) {
-		size_t size = character_size(o->bytes + at, o->length - at);
+		size_t size = sim_utf8_character_size(o->bytes + at, o->length - at);
 		units += units_of(size);
 		at += size;
 	}
@@ -61,7 +34,7 @@ bool byte_offset(const sim_object *o, CFIndex unit, size_t *offset)
 	size_t at = 0;
 	CFIndex units = 0;
 	while (units < unit && at < o->length) {
-		size_t size = character_size(o->bytes + at, o->length - at);
+		size_t size = sim_utf8_character_size(o->bytes + at, o->length - at);
 		units += units_of(size);
 		at += size;
 	}
@@ -137,7 +110,7 @@ SIM_EXPORT CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringE
 	size_t written = 0;
 	if (valid && encoding == kCFStringEncodingUTF8) {
 		for (size_t at = start; at < end;) {
-			size_t size = character_size(o->bytes + at, end - at);
+			size_t size = sim_utf8_character_size(o->bytes + at, end - at);
 			if (buffer && written + size > (size_t)buffer_size)
 				break;
 			converted += units_of(size);

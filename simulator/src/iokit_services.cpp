@@ -61,7 +61,8 @@ uint32_t get_u32(const unsigned char *at)
 }
 
 /* The profile's key for the message's key code. "#KEY", unless the profile
- * lists it, is answered here: a ui32 holding the number of keys, big-endian. */
+ * lists it, is answered here: a ui32 holding the number of indices of the
+ * listing, big-endian (a key given listed=N stands at N of them). */
 const sim_smc_key *find_key(const unsigned char *message, sim_smc_key *key_count)
 {
 	for (size_t i = 0; i < sim_machine.key_count; ++i) {
@@ -80,13 +81,25 @@ const sim_smc_key *find_key(const unsigned char *message, sim_smc_key *key_count
 	memcpy(key_count->type, "ui32", 4);
 	for (int i = 0; i < 4; ++i)
 		key_count->bytes[i] =
-			static_cast<unsigned char>(sim_machine.key_count >> (24 - 8 * i));
+			static_cast<unsigned char>(sim_machine.listing_length >> (24 - 8 * i));
 	key_count->byte_count = key_count->size = 4;
 	return key_count;
 }
 
 /* Makes the reply to one message in `reply` (80 bytes) and returns the
  * call's return code; `size` is how many of its bytes the reply holds. */
+/* The key at an index of the listing: each key at as many indices, one
+ * after another, as its line's listed= says; null past the last. */
+const sim_smc_key *key_at(uint32_t index)
+{
+	for (size_t i = 0; i < sim_machine.key_count; ++i) {
+		if (index < sim_machine.keys[i].listed)
+			return &sim_machine.keys[i];
+		index -= sim_machine.keys[i].listed;
+	}
+	return nullptr;
+}
+
 kern_return_t answer(const unsigned char *message, unsigned char *reply, size_t *size)
 {
 	memset(reply, 0, MESSAGE_SIZE);
@@ -94,9 +107,9 @@ kern_return_t answer(const unsigned char *message, unsigned char *reply, size_t 
 	*size = MESSAGE_SIZE;
 	unsigned char command = message[COMMAND_CODE];
 	if (command == COMMAND_KEY_AT_INDEX) {
-		uint32_t index = get_u32(message + KEY_INDEX);
-		if (index < sim_machine.key_count)
-			put_four_chars(reply + KEY_CODE, sim_machine.keys[index].code);
+		const sim_smc_key *listed = key_at(get_u32(message + KEY_INDEX));
+		if (listed)
+			put_four_chars(reply + KEY_CODE, listed->code);
 		else
 			reply[RESULT_CODE] = RESULT_KEY_NOT_FOUND;
 		return 0;

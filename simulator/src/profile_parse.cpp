@@ -227,9 +227,9 @@ const double LEVEL_MAX = 2147483647.0; /* 0x7fffffff, and its negation the lowes
 
 int is_reportable(double value)
 {
-	if (isnan(value))
+	if (__builtin_isnan(value))
 		return 1;
-	if (!(fabs(value) < FIXED_POINT_LIMIT) || (value == 0 && signbit(value)))
+	if (!(fabs(value) < FIXED_POINT_LIMIT) || (value == 0 && __builtin_signbit(value)))
 		return 0;
 	double level = value * FIXED_POINT_ONE; /* exact: a power of two */
 	return level == nearbyint(level);
@@ -381,6 +381,108 @@ int keep_text(parser *p, const field *f, sim_text *text)
 	return 1;
 }
 
+/* Bytes 0x80 to 0xFF of MacRoman, eight to a row, as Unicode code points
+ * (0xDB is the euro sign, 0xF0 the Apple logo in the private use area). */
+/* clang-format off */
+const uint16_t MAC_ROMAN[128] = {
+	0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
+	0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
+	0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+	0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
+	0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
+	0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+	0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
+	0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
+	0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+	0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
+	0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+	0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+	0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+	0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
+	0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+	0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+/* clang-format on */
+
+/* Appends byte c to text as a profile writes it; false when it does not
+ * fit. */
+bool append_shown(char *text, size_t size, size_t *used, unsigned char c)
+{
+	if (*used + 5 > size)
+		return false;
+	if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\')
+		text[(*used)++] = static_cast<char>(c);
+	else
+		*used += static_cast<size_t>(snprintf(text + *used, size - *used, "\\x%02x", c));
+	return true;
+}
+
+/* A name a Mac gives instead, as a profile writes it, cut to what text
+ * holds, and its size in bytes. */
+struct shown_name {
+	char text[200];
+	size_t used;
+	size_t bytes;
+	bool cut;
+};
+
+void show_byte(shown_name *name, unsigned char c)
+{
+	if (!name->cut && !append_shown(name->text, sizeof name->text, &name->used, c))
+		name->cut = true;
+	name->text[name->used] = 0;
+	name->bytes++;
+}
+
+/* Bytes that are not UTF-8 decoded as MacRoman, in UTF-8. */
+void show_mac_roman(const unsigned char *s, size_t n, shown_name *name)
+{
+	for (size_t i = 0; i < n; ++i) {
+		unsigned code = s[i] < 0x80 ? s[i] : MAC_ROMAN[s[i] - 0x80];
+		if (code < 0x80) {
+			show_byte(name, static_cast<unsigned char>(code));
+		} else if (code < 0x800) {
+			show_byte(name, static_cast<unsigned char>(0xC0 | code >> 6));
+			show_byte(name, static_cast<unsigned char>(0x80 | (code & 0x3F)));
+		} else {
+			show_byte(name, static_cast<unsigned char>(0xE0 | code >> 12));
+			show_byte(name, static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F)));
+			show_byte(name, static_cast<unsigned char>(0x80 | (code & 0x3F)));
+		}
+	}
+}
+
+/* A Product name as a Mac can give it. IOKit decodes a property string that
+ * is not UTF-8 as MacRoman, and CoreFoundation drops a leading byte-order
+ * mark, so a name that would arrive otherwise is refused, with the name a
+ * Mac gives instead and its size (from 256 bytes on, hidthermal reads it as
+ * empty). */
+int check_product_name(parser *p, const field *f)
+{
+	const unsigned char *s = f->value;
+	size_t n = f->value_length;
+	shown_name instead = shown_name();
+	bool utf8 = true;
+	for (size_t at = 0; at < n && utf8;) {
+		size_t size = sim_utf8_character_size(s + at, n - at);
+		utf8 = size > 1 || s[at] < 0x80;
+		at += size;
+	}
+	const char *why = nullptr;
+	if (!utf8) {
+		show_mac_roman(s, n, &instead);
+		why = "is not UTF-8: a Mac decodes it as MacRoman and gives";
+	} else if (n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) {
+		for (size_t i = 3; i < n; ++i)
+			show_byte(&instead, s[i]);
+		why = "starts with a byte-order mark, which a Mac drops: it gives";
+	}
+	if (why == nullptr)
+		return 1;
+	return fail(p, "product \"%s\" %s \"%s\"%s (%zu bytes)", shown(f), why, instead.text,
+	            instead.cut ? "..." : "", instead.bytes);
+}
+
 int parse_hid(parser *p)
 {
 	static const char *const allowed[] = {"product", "temp",   "page",
@@ -398,6 +500,8 @@ int parse_hid(parser *p)
 	service.usage = 5;
 	uint64_t number = 0, repeat = 1;
 	if (product->quoted) {
+		if (!check_product_name(p, product))
+			return 0;
 		service.product = SIM_PRODUCT_STRING;
 	} else if (value_is(product, "none")) {
 		service.product = SIM_PRODUCT_NONE;
@@ -463,8 +567,8 @@ int parse_mode(parser *p, const field *f, int *mode, unsigned *result)
 
 int parse_smc_key(parser *p)
 {
-	static const char *const allowed[] = {"key",  "type", "bytes", "size",
-	                                      "info", "read", nullptr};
+	static const char *const allowed[] = {"key",  "type", "bytes",  "size",
+	                                      "info", "read", "listed", nullptr};
 	if (!check_fields(p, "smc key=", allowed))
 		return 0;
 	const field *key = find(p, "key");
@@ -506,6 +610,11 @@ int parse_smc_key(parser *p)
 	f = find(p, "read");
 	if (f && !parse_mode(p, f, &k.read_mode, &k.read_result))
 		return 0;
+	uint64_t listed = 1;
+	f = find(p, "listed");
+	if (f && !parse_number(p, f, 1, SIM_MAX_LISTED, &listed))
+		return 0;
+	k.listed = static_cast<unsigned>(listed);
 	sim_profile *m = p->profile;
 	for (size_t i = 0; i < m->key_count; ++i)
 		if (memcmp(m->keys[i].code, k.code, 4) == 0)
@@ -515,6 +624,7 @@ int parse_smc_key(parser *p)
 		return fail(p, "out of memory");
 	m->keys = static_cast<sim_smc_key *>(keys);
 	m->keys[m->key_count++] = k;
+	m->listing_length += k.listed;
 	return 1;
 }
 

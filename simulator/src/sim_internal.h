@@ -13,6 +13,10 @@
 
 #include "host_loader.h"
 
+/* Only what is marked so leaves the library. The simulator calls the
+ * compiler's __builtin_isnan, __builtin_isinf and __builtin_signbit, not
+ * <cmath>'s: an unoptimised build emits those as weak functions of
+ * namespace std, which is of default visibility, and so exports them. */
 #define SIM_EXPORT extern "C" __attribute__((visibility("default")))
 
 /* ---- machine profile ------------------------------------------------------- */
@@ -49,6 +53,7 @@ struct sim_smc_key {
 	unsigned info_result;
 	int read_mode;
 	unsigned read_result;
+	unsigned listed; /* the indices of the listing it stands at, one after another */
 };
 
 /* One fault line: calls of `function` (any fallible call when null) whose
@@ -63,6 +68,7 @@ struct sim_fault_rule {
 };
 
 #define SIM_MAX_SERVICES 100000
+#define SIM_MAX_LISTED 100 /* the indices one key stands at in the listing */
 #define SIM_MAX_FAULT_RULES 256
 #define SIM_MAX_PROFILE_BYTES 16777216u /* 16 MiB */
 
@@ -75,6 +81,7 @@ struct sim_profile {
 	size_t service_capacity;
 	sim_smc_key *keys; /* in profile order */
 	size_t key_count;
+	size_t listing_length; /* the keys' indices in the listing, all told */
 	size_t key_capacity;
 	int smc_service;    /* sim_smc_service */
 	int services_empty; /* sim_empty_list */
@@ -145,6 +152,9 @@ void sim_object_retain(sim_object *object);
 long sim_objects_live(void);
 CFTypeID sim_kind_type_id(int kind);
 int sim_string_equals(const sim_object *string, const char *text);
+/* The bytes of the UTF-8 character at bytes[0], 1 to 4, where `left` bytes
+ * remain; 1 also for a byte that starts no well-formed sequence. */
+size_t sim_utf8_character_size(const unsigned char *bytes, size_t left);
 
 /* IOKit service objects and connections. */
 enum sim_io_kind { SIM_IO_SERVICE = 1, SIM_IO_CONNECTION };

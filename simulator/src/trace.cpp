@@ -97,11 +97,11 @@ uint64_t bits_of(double value)
 
 void format_double(double value, char *text, size_t size)
 {
-	if (isnan(value)) {
+	if (__builtin_isnan(value)) {
 		snprintf(text, size, "nan");
 		return;
 	}
-	if (isinf(value)) {
+	if (__builtin_isinf(value)) {
 		snprintf(text, size, value < 0 ? "-inf" : "inf");
 		return;
 	}

@@ -98,43 +98,44 @@ TEST(CaptureComments, EachSensorSaysWhatHidthermalMakesOfIt)
 {
 	const std::string long_gpu = "GPU die " + std::string(292, 'y');
 	const std::string just_too_long = "GPU die " + std::string(248, 'y');
-	const std::string machine = "hid product=\"GPU MTR Temp Sensor1\" temp=48.25\n"
-	                            "hid product=\"GPU Hotspot\" temp=nan\n"
-	                            "hid product=\"GPU Hotspot 2\" temp=115.5\n"
-	                            "hid product=\"gpu die\" temp=-0.5\n"
-	                            "hid product=\"GPU die\" temp=none\n"
-	                            "hid product=\"SOC MTR Temp Sensor0\" temp=44.0\n"
-	                            "hid product=\"NAND CH0 temp\" temp=36.0\n"
-	                            "hid product=\"\\x7f\\x01\\\"q\\\\\\xff pmu tdie1\" temp=41.5\n"
-	                            "hid product=number temp=61.0\n"
-	                            "hid product=none temp=50.0\n"
-	                            "hid product=" +
-	                            quoted(long_gpu) +
-	                            " temp=51.5\nhid product=" + quoted(just_too_long) +
-	                            " temp=52.5\n"
-	                            "hid product=\"GPU other usage\" temp=52 usage=6\n"
-	                            "smc service=absent\n";
-	EXPECT_EQ(section(capture_of(machine).out, HID_HEADING),
-	          std::string(HID_HEADING) +
-	                  "hid product=\"GPU MTR Temp Sensor1\" temp=48.25  # GPU core, accepted\n"
-	                  "hid product=\"GPU Hotspot\" temp=nan  # GPU hotspot, not finite\n"
-	                  "hid product=\"GPU Hotspot 2\" temp=115.5  # GPU hotspot, out of range\n"
-	                  "hid product=\"gpu die\" temp=-0.5  # GPU core, out of range\n"
-	                  "hid product=\"GPU die\" temp=none  # GPU core, no temperature event\n"
-	                  "hid product=\"SOC MTR Temp Sensor0\" temp=44.0  # SoC, accepted\n"
-	                  "hid product=\"NAND CH0 temp\" temp=36.0  # unclassified: not read\n"
-	                  "hid product=\"\\x7f\\x01\\\"q\\\\\\xff pmu tdie1\" temp=41.5  # SoC, "
-	                  "accepted\n"
-	                  "hid product=number temp=61.0  # the Product is not a name: not read\n"
-	                  "hid product=none temp=50.0  # no Product: not read\n"
-	                  "hid product=\"" +
-	                  long_gpu +
-	                  "\" temp=51.5  # a name of 300 bytes, more than the 255 hidthermal "
-	                  "reads: it reads an empty name, never classified, not counted\n"
-	                  "hid product=\"" +
-	                  just_too_long +
-	                  "\" temp=52.5  # a name of 256 bytes, more than the 255 hidthermal "
-	                  "reads: it reads an empty name, never classified, not counted\n");
+	const std::string machine =
+		"hid product=\"GPU MTR Temp Sensor1\" temp=48.25\n"
+		"hid product=\"GPU Hotspot\" temp=nan\n"
+		"hid product=\"GPU Hotspot 2\" temp=115.5\n"
+		"hid product=\"gpu die\" temp=-0.5\n"
+		"hid product=\"GPU die\" temp=none\n"
+		"hid product=\"SOC MTR Temp Sensor0\" temp=44.0\n"
+		"hid product=\"NAND CH0 temp\" temp=36.0\n"
+		"hid product=\"\\x7f\\x01\\\"q\\\\\\xc3\\xbf pmu tdie1\" temp=41.5\n"
+		"hid product=number temp=61.0\n"
+		"hid product=none temp=50.0\n"
+		"hid product=" +
+		quoted(long_gpu) + " temp=51.5\nhid product=" + quoted(just_too_long) +
+		" temp=52.5\n"
+		"hid product=\"GPU other usage\" temp=52 usage=6\n"
+		"smc service=absent\n";
+	EXPECT_EQ(
+		section(capture_of(machine).out, HID_HEADING),
+		std::string(HID_HEADING) +
+			"hid product=\"GPU MTR Temp Sensor1\" temp=48.25  # GPU core, accepted\n"
+			"hid product=\"GPU Hotspot\" temp=nan  # GPU hotspot, not finite\n"
+			"hid product=\"GPU Hotspot 2\" temp=115.5  # GPU hotspot, out of range\n"
+			"hid product=\"gpu die\" temp=-0.5  # GPU core, out of range\n"
+			"hid product=\"GPU die\" temp=none  # GPU core, no temperature event\n"
+			"hid product=\"SOC MTR Temp Sensor0\" temp=44.0  # SoC, accepted\n"
+			"hid product=\"NAND CH0 temp\" temp=36.0  # unclassified: not read\n"
+			"hid product=\"\\x7f\\x01\\\"q\\\\\\xc3\\xbf pmu tdie1\" temp=41.5  # SoC, "
+			"accepted\n"
+			"hid product=number temp=61.0  # the Product is not a name: not read\n"
+			"hid product=none temp=50.0  # no Product: not read\n"
+			"hid product=\"" +
+			long_gpu +
+			"\" temp=51.5  # a name of 300 bytes, more than the 255 hidthermal "
+			"reads: it reads an empty name, never classified, not counted\n"
+			"hid product=\"" +
+			just_too_long +
+			"\" temp=52.5  # a name of 256 bytes, more than the 255 hidthermal "
+			"reads: it reads an empty name, never classified, not counted\n");
 }
 
 TEST(CaptureComments, ServicesPastTheOnesHidthermalVisitsSaySo)
@@ -255,7 +256,9 @@ TEST(CaptureComments, EachGpuKeySaysWhatKeythermalMakesOfIt)
 		EXPECT_NE(gpu.find(line), std::string::npos) << line << "in\n" << gpu;
 }
 
-/* The listing by index ends at the count "#KEY" gives, or stops by itself.
+/* The listing by index ends at the count "#KEY" gives, or stops by itself:
+ * at a failed reply, a zero key, a key met again (listed=2 puts it at two
+ * indices), or the bound.
  * Past the bound, the keys at indices 8191 (the last asked for) and 8192
  * (the first not asked for) begin with T, so that the capture lists the one
  * and not the other. */
@@ -283,6 +286,10 @@ TEST(CaptureComments, KeyListingSaysWhyItStopped)
 	         "smc key=TC1P type=\"flt \" bytes=00002842\n",
 	         "# The listing stopped at index 1 of the 3 keys \"#KEY\" counts: the key there is "
 	         "0.\n"},
+		{"smc key=TC0P type=\"flt \" bytes=00002842 listed=2\n"
+	         "smc key=TC1P type=\"flt \" bytes=00002842\n",
+	         "# The listing stopped at index 1 of the 3 keys \"#KEY\" counts: TC0P again, as at "
+	         "index 0.\n"},
 		{"smc key=\"#KEY\" type=ui32 bytes=ffffffff\n" + many,
 	         "# The listing stopped after 8192 indices, the most it asks for, of the "
 	         "4294967295 keys \"#KEY\" counts.\n"},

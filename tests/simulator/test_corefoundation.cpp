@@ -150,7 +150,7 @@ TEST_F(CoreFoundation, GetCStringFitsOrLeavesTheEmptyName)
 	for (const auto &c : cases) {
 		std::string name(c.length, 'g');
 		for (size_t i = 0; i < c.length; i += 7)
-			name[i] = static_cast<char>(0x80 + i % 64);
+			name[i] = static_cast<char>('A' + i % 26);
 		std::string text = "hid product=\"";
 		for (char ch : name) {
 			char escaped[8];

@@ -127,16 +127,61 @@ TEST(ProfileParse, TemperaturesAMacCanReport)
 	}
 }
 
-TEST(ProfileParse, QuotedNamesHoldAnyByte)
+TEST(ProfileParse, QuotedNamesHoldEscapedBytes)
 {
-	parsed p("hid product=\"a\\\\b\\\"c\\x00\\xff#x\" temp=1 # comment \"ignored\n"
+	parsed p("hid product=\"a\\\\b\\\"c\\x00\\xc3\\xbf#x\" temp=1 # comment \"ignored\n"
 	         "hid product=\"\" temp=2\n"
 	         "hid product=\"tab\there\" temp=3\n");
 	ASSERT_EQ(0, p.status) << p.error;
 	ASSERT_EQ(3u, p.profile.service_count);
-	EXPECT_EQ(std::string("a\\b\"c\0\xff#x", 9), p.name(0));
+	EXPECT_EQ(std::string("a\\b\"c\0\xc3\xbf#x", 10), p.name(0));
 	EXPECT_EQ("", p.name(1));
 	EXPECT_EQ("tab\there", p.name(2));
+}
+
+/* A Mac decodes a Product that is not UTF-8 as MacRoman and drops a leading
+ * byte-order mark; a name that would arrive otherwise is refused with the
+ * name a Mac gives and its size. */
+TEST(ProfileParse, ProductNamesAMacCanGive)
+{
+	const std::string long_tail(245, 'a');
+	const struct {
+		std::string product; /* as quoted in the profile */
+		std::string refusal; /* after "product \"...\" ", or empty when read */
+	} cases[] = {
+		{"GPU \\xc3\\xa9 \\xe2\\x82\\xac", ""},
+		{"\\xef\\xbb\\xbf",
+	         "starts with a byte-order mark, which a Mac drops: it gives \"\" (0 bytes)"},
+		{"GPU \\xef\\xbb\\xbf", ""},
+		{"\\xef\\xbb\\xbfGPU",
+	         "starts with a byte-order mark, which a Mac drops: it gives \"GPU\" (3 bytes)"},
+		{"GPU \\xff",
+	         "is not UTF-8: a Mac decodes it as MacRoman and gives \"GPU \\xcb\\x87\" (6 bytes)"},
+		{"\\x80\\xca\\xdb\\xf0",
+	         "is not UTF-8: a Mac decodes it as MacRoman and gives "
+	         "\"\\xc3\\x84\\xc2\\xa0\\xe2\\x82\\xac\\xef\\xa3\\xbf\" (10 bytes)"},
+		{"\\xef\\xbb\\xbf\\xc3",
+	         "is not UTF-8: a Mac decodes it as MacRoman and gives "
+	         "\"\\xc3\\x94\\xc2\\xaa\\xc3\\xb8\\xe2\\x88\\x9a\" (9 bytes)"},
+		{"GPU Temp \\xff" + long_tail,
+	         "is not UTF-8: a Mac decodes it as MacRoman and gives \"GPU Temp \\xcb\\x87" +
+	                 std::string(200 - 5 - 16, 'a') + "\"... (256 bytes)"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.product);
+		parsed p("hid product=\"" + c.product + "\" temp=1\n");
+		if (c.refusal.empty()) {
+			EXPECT_EQ(0, p.status) << p.error;
+			continue;
+		}
+		EXPECT_NE(0, p.status);
+		std::string error = p.error;
+		std::string::size_type at =
+			error.find("\" ", strlen("profile m.profile:1: product \""));
+		ASSERT_NE(std::string::npos, at) << error;
+		EXPECT_EQ(0u, error.find("profile m.profile:1: product \"")) << error;
+		EXPECT_EQ(c.refusal, error.substr(at + 2));
+	}
 }
 
 TEST(ProfileParse, CommentsBlankLinesAndLineEndings)
@@ -244,11 +289,16 @@ TEST(ProfileParse, MacIdentityFieldsAreEachOptional)
  * decimal that reads back, and every field of a key. */
 TEST(ProfileParse, ReadsBackWhatACaptureWrites)
 {
-	std::string every_byte, escaped;
-	for (int c = 0; c < 256; ++c) {
+	/* Every ASCII byte, then the first and last character of each UTF-8
+	 * length past one: every name a capture writes is UTF-8. */
+	std::string every_byte;
+	for (int c = 0; c < 128; ++c)
 		every_byte += static_cast<char>(c);
+	every_byte += "\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf";
+	std::string escaped;
+	for (char c : every_byte) {
 		char hex[8];
-		snprintf(hex, sizeof hex, "\\x%02x", c);
+		snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
 		escaped += hex;
 	}
 	/* Every value a Mac can report is a 16.16 level divided by 65536. */

@@ -10,10 +10,10 @@
 
 namespace {
 
-/* "GPU ", a two-byte character, a four-byte one (two UTF-16 units) and a
- * byte that starts no character: 11 bytes, 8 units. */
-const char NAME[] = "GPU \xc3\xa9\xf0\x9f\x98\x80\xff";
-const char NAME_IN_PROFILE[] = "\"GPU \\xc3\\xa9\\xf0\\x9f\\x98\\x80\\xff\"";
+/* "GPU ", a two-byte character, a four-byte one (two UTF-16 units) and
+ * "x": 11 bytes, 8 units. */
+const char NAME[] = "GPU \xc3\xa9\xf0\x9f\x98\x80x";
+const char NAME_IN_PROFILE[] = "\"GPU \\xc3\\xa9\\xf0\\x9f\\x98\\x80x\"";
 
 class StringBytes : public SimMachine {
       protected:
@@ -51,46 +51,50 @@ TEST_F(StringBytes, LengthCountsUtf16Units)
 	          last_trace_line());
 }
 
-/* A sequence counts as one character only when it is well-formed UTF-8;
- * each byte of any other is a character of its own. */
-TEST(StringCharacters, OnlyWellFormedSequencesAreOneCharacter)
+/* A well-formed UTF-8 sequence is one character (two units past U+FFFF);
+ * a name with any other sequence is refused, as no Mac gives one. */
+TEST(StringCharacters, OnlyWellFormedSequencesAreCharacters)
 {
+	const CFIndex REFUSED = -1;
 	const struct {
 		const char *bytes; /* as a quoted profile value */
 		CFIndex units;
 	} cases[] = {
 		{"\"\\xc3\\xa9\"", 1},
-		{"\"\\xc1\\xbf\"", 2},
-		{"\"\\xc3\"", 1},
-		{"\"\\xe2\\x82\"", 2},
+		{"\"\\xc1\\xbf\"", REFUSED},
+		{"\"\\xc3\"", REFUSED},
+		{"\"\\xe2\\x82\"", REFUSED},
 		{"\"\\xe0\\xa0\\x80\"", 1},
-		{"\"\\xe0\\x80\\x80\"", 3},
+		{"\"\\xe0\\x80\\x80\"", REFUSED},
 		{"\"\\xed\\x9f\\xbf\"", 1},
-		{"\"\\xed\\xa0\\x80\"", 3},
+		{"\"\\xed\\xa0\\x80\"", REFUSED},
 		{"\"\\xf0\\x90\\x80\\x80\"", 2},
-		{"\"\\xf0\\x8f\\xbf\\xbf\"", 4},
+		{"\"\\xf0\\x8f\\xbf\\xbf\"", REFUSED},
 		{"\"\\xf4\\x8f\\xbf\\xbf\"", 2},
-		{"\"\\xf4\\x90\\x80\\x80\"", 4},
-		{"\"\\xe2\\x82\\xac\\x80\"", 2},
+		{"\"\\xf4\\x90\\x80\\x80\"", REFUSED},
+		{"\"\\xe2\\x82\\xac\\x80\"", REFUSED},
 		{"\"a\\x00b\"", 3},
-		{"\"\\xe2\\x82A\"", 3},
+		{"\"\\xe2\\x82A\"", REFUSED},
 	};
-	std::string profile;
-	for (const auto &c : cases)
-		profile += std::string("hid product=") + c.bytes + " temp=1\n";
-	ASSERT_EQ("", load_machine(profile));
-	CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
-	CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
-	for (CFIndex i = 0; i < CFArrayGetCount(services); i++) {
-		CFTypeRef name = IOHIDServiceClientCopyProperty(CFArrayGetValueAtIndex(services, i),
+	for (const auto &c : cases) {
+		std::string error =
+			load_machine(std::string("hid product=") + c.bytes + " temp=1\n");
+		if (c.units == REFUSED) {
+			EXPECT_NE(std::string::npos, error.find("is not UTF-8"))
+				<< c.bytes << ": " << error;
+			continue;
+		}
+		ASSERT_EQ("", error) << c.bytes;
+		CFTypeRef client = IOHIDEventSystemClientCreate(kCFAllocatorDefault);
+		CFArrayRef services = IOHIDEventSystemClientCopyServices(client);
+		CFTypeRef name = IOHIDServiceClientCopyProperty(CFArrayGetValueAtIndex(services, 0),
 		                                                CFSTR("Product"));
-		EXPECT_EQ(cases[i].units, CFStringGetLength(static_cast<CFStringRef>(name)))
-			<< cases[i].bytes;
+		EXPECT_EQ(c.units, CFStringGetLength(static_cast<CFStringRef>(name))) << c.bytes;
 		CFRelease(name);
+		CFRelease(services);
+		CFRelease(client);
+		EXPECT_EQ(0, sim_live_count());
 	}
-	CFRelease(services);
-	CFRelease(client);
-	EXPECT_EQ(0, sim_live_count());
 	sim_load_default_profile();
 }
 
@@ -130,7 +134,7 @@ TEST_F(StringBytes, BytesAreWholeCharactersThatFitWithoutTerminator)
 	         11,
 	         0,
 	         "0+8 kCFStringEncodingUTF8 0 false 64 -> 8 11 "
-	         "\"GPU \\xc3\\xa9\\xf0\\x9f\\x98\\x80\\xff\""},
+	         "\"GPU \\xc3\\xa9\\xf0\\x9f\\x98\\x80x\""},
 		{"a two-byte character does not fit in one byte",
 	         {0, 8},
 	         kCFStringEncodingUTF8,
@@ -170,7 +174,7 @@ TEST_F(StringBytes, BytesAreWholeCharactersThatFitWithoutTerminator)
 	         3,
 	         5,
 	         6,
-	         "5+3 kCFStringEncodingUTF8 0 false 64 -> 3 5 \"\\xf0\\x9f\\x98\\x80\\xff\""},
+	         "5+3 kCFStringEncodingUTF8 0 false 64 -> 3 5 \"\\xf0\\x9f\\x98\\x80x\""},
 		{"an empty range",
 	         {8, 0},
 	         kCFStringEncodingUTF8,

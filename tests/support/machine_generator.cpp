@@ -54,10 +54,12 @@ const char *const NAMES[] = {
 	"PMU TP3w",
 };
 
-/* Bytes that a name may hold and a profile must escape, or that a
- * careless reader would stop at. */
-const char ODD_BYTES[] = {'"',    '\\',   '#',    '\0',   '\x01', '\n', '\r', '\t',
-                          '\x7f', '\xff', '\xfe', '\xc3', ' ',    '=',  'x'};
+/* Characters that a name may hold and a profile must escape, or that a
+ * careless reader would stop at; a Mac gives every name as UTF-8. */
+const std::string ODD_CHARACTERS[] = {
+	"\"", "\\", "#",    std::string(1, '\0'), "\x01",         "\n",
+	"\r", "\t", "\x7f", "\xc3\xbf",           "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+	" ",  "=",  "x"};
 
 /* Lengths around the 255 bytes hidthermal reads, and below the 1023 the
  * capture keeps whole. */
@@ -138,16 +140,27 @@ std::string hex(const uint8_t *bytes, size_t n)
 	return "\"" + hex_digits(bytes, n) + "\"";
 }
 
+/* The start of the character that holds byte at of name. */
+size_t character_start(const std::string &name, size_t at)
+{
+	while (at > 0 && at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80)
+		at--;
+	return at;
+}
+
 std::string random_name(random_source &r)
 {
 	std::string name = r.pick(NAMES);
 	for (size_t odd = r.percent(40) ? 1 + r.below(3) : 0; odd > 0; odd--)
-		name.insert(r.below(name.size() + 1), 1, r.pick(ODD_BYTES));
+		name.insert(character_start(name, r.below(name.size() + 1)),
+		            r.pick(ODD_CHARACTERS));
 	if (r.percent(8)) {
 		size_t length = r.pick(LONG_LENGTHS);
 		while (name.size() < length)
-			name += r.percent(90) ? 'y' : r.pick(ODD_BYTES);
-		name.resize(length);
+			name += r.percent(90) ? std::string("y") : r.pick(ODD_CHARACTERS);
+		/* Cut at a whole character, then fill up to the length. */
+		name.resize(character_start(name, length));
+		name.resize(length, 'y');
 	}
 	return name;
 }
