@@ -46,6 +46,9 @@ int main(int argc, char **argv)
 		return finish("the usage");
 	}
 	if (argc > 1) {
+		/* The first argument it cannot take: after -h, any. */
+		const char *bad = asks_for_help(argv[1]) ? argv[2] : argv[1];
+		fprintf(stderr, "thermalcapture: unexpected argument \"%s\"\n", bad);
 		fputs(USAGE, stderr);
 		return 2;
 	}

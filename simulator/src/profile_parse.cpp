@@ -841,7 +841,10 @@ int sim_profile_parse(const char *name, const unsigned char *text, size_t length
 	if (error_size)
 		error[0] = 0;
 	if (length > SIM_MAX_PROFILE_BYTES) {
-		fail(&p, "larger than %u bytes", SIM_MAX_PROFILE_BYTES);
+		/* Of the whole file, not of a line: the same words as a file read
+		 * in part, which startup.cpp refuses before it is whole. */
+		snprintf(error, error_size, "profile %s: larger than %u bytes", p.file,
+		         SIM_MAX_PROFILE_BYTES);
 		return 1;
 	}
 	size_t start = 0;

@@ -196,11 +196,14 @@ uint64_t sim_fallible_calls(void);
 /* ---- trace ----------------------------------------------------------------- */
 
 /* Writes all n bytes to fd, going on after an interruption; gives up on an error. */
-void sim_write_all(int fd, const char *text, size_t n);
+/* Writes all n bytes; false, with errno, when a write fails. */
+bool sim_write_all(int fd, const char *text, size_t n);
 void sim_trace_reset(void);
 /* From now on keep the trace text in memory for sim_trace_text (in-process use). */
 void sim_trace_keep_text(void);
 void sim_trace_open_file(const char *path); /* exits with status 2 on failure */
+/* Exits with status 2, saying why, if a write to the trace file failed. */
+void sim_trace_check_file(void);
 void sim_trace_begin(const char *function);
 /* Whether the line begun last is kept anywhere; describing it is wasted work if not. */
 int sim_trace_line_wanted(void);

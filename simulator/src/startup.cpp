@@ -87,6 +87,7 @@ void finish_run(void)
 	sim_trace_raw_line(line);
 	snprintf(line, sizeof line, "live %ld", sim_live_count());
 	sim_trace_raw_line(line);
+	sim_trace_check_file();
 }
 
 } /* namespace */

@@ -25,8 +25,10 @@ buffer trace_text; /* whole trace since the last reset */
 buffer line;       /* line being built */
 buffer pending_fault;
 int trace_file = -1;
-int keep_text;   /* someone in the process reads the text: sim_trace_text */
-int line_wanted; /* the line being built goes to the text or the file */
+const char *trace_path; /* the file's name, from the environment */
+int trace_errno;        /* why a write to the file failed, or 0 */
+int keep_text;          /* someone in the process reads the text: sim_trace_text */
+int line_wanted;        /* the line being built goes to the text or the file */
 int trace_truncated;
 long fault_count;
 
@@ -81,8 +83,8 @@ void emit(const char *text, size_t n)
 		static const char note[] = "trace-truncated\n";
 		append(&trace_text, note, sizeof note - 1);
 	}
-	if (trace_file >= 0)
-		sim_write_all(trace_file, text, n);
+	if (trace_file >= 0 && trace_errno == 0 && !sim_write_all(trace_file, text, n))
+		trace_errno = errno != 0 ? errno : EIO;
 }
 
 /* The fewest significant digits that read back to the same bits, written
@@ -122,17 +124,22 @@ void format_double(double value, char *text, size_t size)
 
 } /* namespace */
 
-void sim_write_all(int fd, const char *text, size_t n)
+bool sim_write_all(int fd, const char *text, size_t n)
 {
 	while (n) {
 		ssize_t written = write(fd, text, n);
 		if (written < 0 && errno == EINTR)
 			continue;
-		if (written <= 0)
-			return;
+		if (written < 0)
+			return false;
+		if (written == 0) {
+			errno = EIO;
+			return false;
+		}
 		text += written;
 		n -= static_cast<size_t>(written);
 	}
+	return true;
 }
 
 void sim_trace_reset(void)
@@ -154,6 +161,7 @@ void sim_trace_reset(void)
  * start the program would write its own output into the trace. */
 void sim_trace_open_file(const char *path)
 {
+	trace_path = path;
 	trace_file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 	if (trace_file >= 0 && trace_file <= 2) {
 		int above = fcntl(trace_file, F_DUPFD_CLOEXEC, 3);
@@ -173,6 +181,20 @@ void sim_trace_open_file(const char *path)
 			                      : sizeof message - 1);
 		_exit(2);
 	}
+}
+
+void sim_trace_check_file(void)
+{
+	if (trace_errno == 0)
+		return;
+	char message[512];
+	int n = snprintf(message, sizeof message, "trace %s: cannot be written: %s\n", trace_path,
+	                 strerror(trace_errno));
+	if (n > 0)
+		sim_write_all(2, message,
+		              static_cast<size_t>(n) < sizeof message ? static_cast<size_t>(n)
+		                                                      : sizeof message - 1);
+	_exit(2);
 }
 
 void sim_trace_keep_text(void)

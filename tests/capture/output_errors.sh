@@ -43,22 +43,26 @@ grep -q '^thermalcapture: cannot write the profile to standard output: ' "$scrat
 status=$?
 [ "$status" -eq 2 ] || fail "with an argument: exit status $status, not 2"
 [ ! -s "$scratch/out" ] || fail "with an argument: wrote to standard output"
+grep -qx 'thermalcapture: unexpected argument "my-mac.profile"' "$scratch/err" ||
+	fail "with an argument: standard error does not name it: $(cat "$scratch/err")"
 grep -q '^usage: thermalcapture > FILE$' "$scratch/err" ||
 	fail "with an argument: standard error says: $(cat "$scratch/err")"
 
-# Any other argument is refused alike, with the whole usage; -h and --help
-# alone print it on standard output.
+# Any other argument is refused alike, named, with the whole usage; -h and
+# --help alone print it on standard output.
 usage='usage: thermalcapture > FILE
 Writes this machine'"'"'s temperature sensors and keys as a machine profile.'
 
-for arguments in -x --helpx -help "-h -h" "--help my-mac.profile" ""; do
+for case in -x:-x --helpx:--helpx -help:-help "-h -h:-h" "--help my-mac.profile:my-mac.profile" ":"; do
+	arguments=${case%:*} bad=${case##*:}
 	# shellcheck disable=SC2086 # the words are the arguments
 	if [ -n "$arguments" ]; then set -- $arguments; else set -- ""; fi
 	"$capture" "$@" > "$scratch/out" 2> "$scratch/err"
 	status=$?
 	[ "$status" -eq 2 ] || fail "with '$arguments': exit status $status, not 2"
 	[ ! -s "$scratch/out" ] || fail "with '$arguments': wrote to standard output"
-	[ "$(cat "$scratch/err")" = "$usage" ] ||
+	[ "$(cat "$scratch/err")" = "thermalcapture: unexpected argument \"$bad\"
+$usage" ] ||
 		fail "with '$arguments': standard error says: $(cat "$scratch/err")"
 done
 

@@ -46,3 +46,67 @@ TEST(SetupErrors, AProfileTheSimulatorCannotReadGivesStatusTwoAndNoLine)
 		}
 	}
 }
+
+/* A profile over the size limit is refused in the same words whether it is
+ * a file read whole or a device read in part: of the whole file, no line. */
+TEST(SetupErrors, AProfileOverTheSizeLimitIsRefusedInOneForm)
+{
+	const std::string over(16 * 1024 * 1024 + 1, '#');
+	for (const char *program : {HIDTHERMAL_PATH, KEYTHERMAL_PATH}) {
+		for (bool device : {false, true}) {
+			SCOPED_TRACE(std::string(program) + (device ? ", /dev/zero" : ", a file"));
+			probe_request request;
+			request.program = program;
+			request.trace = false;
+			if (device) {
+				request.builtin_machine = true;
+				request.settings.push_back("THERMAL_SIM_PROFILE=/dev/zero");
+			} else {
+				request.profile = over;
+			}
+			probe_run r = run_probe(request);
+			ASSERT_EQ("", r.setup_error);
+			EXPECT_EQ(2, r.status);
+			EXPECT_EQ("", r.out);
+			/* "profile PATH: larger than ...", PATH without a line number. */
+			const std::string tail = ": larger than 16777216 bytes\n";
+			ASSERT_GT(r.err.size(), tail.size()) << r.err;
+			EXPECT_EQ(0u, r.err.find("profile ")) << r.err;
+			EXPECT_EQ(tail, r.err.substr(r.err.size() - tail.size())) << r.err;
+			std::string path = r.err.substr(8, r.err.size() - tail.size() - 8);
+			if (device)
+				EXPECT_EQ("/dev/zero", path);
+			else
+				EXPECT_EQ(std::string::npos, path.find(':')) << r.err;
+			EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+		}
+	}
+}
+
+/* A trace file that cannot be opened, or that fills up, is a setup error
+ * too: one line, and status 2. */
+TEST(SetupErrors, ATraceThatCannotBeWrittenGivesStatusTwo)
+{
+	const struct {
+		const char *path;
+		const char *message;
+	} cases[] = {
+		{"/nonexistent/dir/run.trace",
+	         "trace /nonexistent/dir/run.trace: cannot be written: No such file or directory\n"},
+		{"/dev/full", "trace /dev/full: cannot be written: No space left on device\n"},
+	};
+	for (const char *program : {HIDTHERMAL_PATH, KEYTHERMAL_PATH}) {
+		for (const auto &c : cases) {
+			SCOPED_TRACE(std::string(program) + ", " + c.path);
+			probe_request request;
+			request.program = program;
+			request.builtin_machine = true;
+			request.trace = false;
+			request.settings.push_back(std::string("THERMAL_SIM_TRACE=") + c.path);
+			probe_run r = run_probe(request);
+			ASSERT_EQ("", r.setup_error);
+			EXPECT_EQ(2, r.status);
+			EXPECT_EQ(c.message, r.err);
+		}
+	}
+}
