@@ -2,8 +2,16 @@
 # install what they need and lack (tools/install-deps says what, before).
 BUILD ?= build
 CMAKE_FLAGS ?=
-GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+# The CMake generator of a build directory is chosen once, when it is first
+# configured (ninja if it is on the PATH then); a configured directory keeps
+# its own, whatever the PATH holds now.
+generator_for = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja 2>/dev/null),-G Ninja))
+GENERATOR = $(call generator_for,$(BUILD))
 ifeq ($(shell uname -s),Darwin)
+# The programs start on macOS 26 or later only: an older Mac is told so
+# before anything is built.
+MACOS_TOO_OLD := $(shell v=$$(sw_vers -productVersion 2>/dev/null) && \
+	[ "$${v%%.*}" -lt 26 ] 2>/dev/null && echo "$$v")
 GTEST_INSTALL := "brew install googletest"
 # Homebrew's installer leaves brew, and all it installs, off the PATH until
 # its shellenv line is run. Found under one of BREW_PLACES, its prefix goes
@@ -24,8 +32,8 @@ endif
 # Prerequisites in the order given: the packages before the configure that
 # looks for them.
 .NOTPARALLEL:
-.PHONY: help all deps-build deps-test deps-bench deps-check configure build run test \
-	install uninstall bench clean
+.PHONY: help all deps-build deps-test deps-bench deps-check configure configured \
+	macos-version build run test install uninstall bench clean
 
 all: build
 
@@ -45,6 +53,8 @@ help:
 	@echo '  lint         check the sources (clang-tidy, cppcheck, the house style) and the workflow files'
 	@echo '  fuzz         run each fuzzer for FUZZ_SECONDS (default 60) seconds (Linux)'
 	@echo '  configure    configure $(BUILD) with CMake (run and test do it as needed)'
+	@echo '  configured   configure $(BUILD) only if it is not, or CMAKE_FLAGS are given (build and run)'
+	@echo '  macos-version  stop on a Mac older than macOS 26, where the programs do not start'
 	@echo '  deps-build   install what building needs and this machine lacks'
 	@echo '  deps-test    the same for the test suite'
 	@echo '  deps-bench   the same for the benchmark'
@@ -61,13 +71,22 @@ deps-bench:
 deps-check:
 	@tools/install-deps build test check
 
-configure: deps-build
+macos-version:
+	@$(if $(MACOS_TOO_OLD),$(error make: the programs need macOS 26 or later, and this Mac runs macOS $(MACOS_TOO_OLD); nothing was built))
+
+configure: macos-version deps-build
 	@cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS) >/dev/null
+
+# What make and make run need of the configure: nothing once the build is
+# generated and no CMAKE_FLAGS are given (the build re-runs CMake itself
+# when a CMake file changes), so that a run with nothing to do is quick.
+configured: macos-version
+	@[ -f $(BUILD)/cmake_install.cmake ] && [ -z '$(CMAKE_FLAGS)' ] || $(MAKE) --no-print-directory configure
 
 # The programs alone (and the simulator beneath them on Linux); the test
 # suites are built by make test.
 PROGRAMS := hidthermal keythermal thermalcapture
-build: configure
+build: configured
 	cmake --build $(BUILD) --target $(PROGRAMS)
 
 # The build's cache says whether the programs run on the simulated machine.
@@ -83,7 +102,7 @@ run: build
 # The build says in its cache whether it has a test suite (THERMAL_TEST_SUITE).
 # tools/run-tests runs it on all cores and prints a summary, with the whole
 # output of each test that failed.
-test: deps-test configure
+test: macos-version deps-test configure
 	@case "$$(sed -n 's/^THERMAL_TEST_SUITE:INTERNAL=//p' $(BUILD)/CMakeCache.txt)" in \
 	built) ;; \
 	off) echo "make test: $(BUILD) is configured without the test suite (THERMAL_TESTS=OFF); configure it with -DTHERMAL_TESTS=ON" >&2; exit 1 ;; \
@@ -125,7 +144,7 @@ uninstall:
 BENCH_BUILD ?= build-bench
 bench: deps-bench
 	@echo "bench: configuring and building the probes and their baselines in $(BENCH_BUILD) (-O2 -g)" >&2
-	@cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(BENCH_BUILD) $(call generator_for,$(BENCH_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTHERMAL_BENCH=ON -DTHERMAL_TESTS=OFF > $(BENCH_BUILD).log 2>&1 && \
 		cmake --build $(BENCH_BUILD) >> $(BENCH_BUILD).log 2>&1 || \
 		{ cat $(BENCH_BUILD).log >&2; exit 1; }

@@ -151,6 +151,10 @@ cat > "$fakes/xcode-select" <<'END'
 #!/bin/sh
 [ "$FAKE_COMPILER" = yes ]
 END
+cat > "$fakes/sw_vers" <<'END'
+#!/bin/sh
+[ "$1" = -productVersion ] && echo "${FAKE_MACOS:-26.1}"
+END
 chmod 755 "$fakes"/*
 
 # run TOOLS SYSTEM UID MISSING COMPILER PURPOSE...: install-deps from a fresh
@@ -160,7 +164,7 @@ chmod 755 "$fakes"/*
 # .deps/npm as a past run would; apt-get fails for the package in $fail_on.
 # Its exit status in $status, its messages in $scratch/said, the calls in
 # $scratch/calls.
-fail_on=''
+fail_on='' no_install=''
 fresh_tree() {
 	rm -rf "${scratch:?}/tree" "${scratch:?}/bin" "${scratch:?}/homebrew"
 	mkdir -p "$scratch/tree/tools" "$scratch/bin" "$scratch/homebrew/bin"
@@ -189,6 +193,7 @@ run() {
 	(cd "$scratch/tree" && env -i PATH="$scratch/bin:$real" FAKE_CALLS="$scratch/calls" \
 		FAKE_SYSTEM="$system" FAKE_UID="$uid" FAKE_MISSING="$missing" FAKE_COMPILER="$compiler" \
 		FAKE_FAIL="$fail_on" FAKE_TREE="$scratch/tree" FAKE_TOOLS="$fakes" \
+		THERMAL_NO_INSTALL="$no_install" \
 		BREW_PLACES="$scratch/nowhere $scratch/homebrew" \
 		sh tools/install-deps "$@") > "$scratch/out" 2> "$scratch/said"
 	status=$?
@@ -202,15 +207,20 @@ npm_install="npm install --prefix TREE/.deps/npm --save-exact --no-audit --no-fu
 validator="@action-validator/cli@0.6.0 @action-validator/core@0.6.0"
 test_formulae=$(sed -n 's/^brew "\([^"]*\)".*/\1/p' "$src/tools/deps/test.Brewfile" | tr '\n' ' ' | sed 's/ $//')
 eval_line="eval \"\$($scratch/homebrew/bin/brew shellenv)\""
-while IFS='|' read -r case tools system uid missing compiler purposes want_status want_said want_calls; do
-	# shellcheck disable=SC2086
-	run "$tools" "$system" "$uid" "$missing" "$compiler" $purposes
-	calls=$(tr '\n' ';' < "$scratch/calls" | sed 's/;$//')
-	said=$(cat "$scratch/said")
-	[ "$status" = "$want_status" ] || fail "$case: exit $status, not $want_status ($said)"
-	[ "$said" = "$want_said" ] || fail "$case: says '$said', not '$want_said'"
-	[ "$calls" = "$want_calls" ] || fail "$case: calls '$calls', not '$want_calls'"
-done <<END
+# Each line of standard input, a case: its name, then run's arguments, then
+# the exit status, messages and calls wanted.
+check_cases() {
+	while IFS='|' read -r case tools system uid missing compiler purposes want_status want_said want_calls; do
+		# shellcheck disable=SC2086
+		run "$tools" "$system" "$uid" "$missing" "$compiler" $purposes
+		calls=$(tr '\n' ';' < "$scratch/calls" | sed 's/;$//')
+		said=$(cat "$scratch/said")
+		[ "$status" = "$want_status" ] || fail "$case: exit $status, not $want_status ($said)"
+		[ "$said" = "$want_said" ] || fail "$case: says '$said', not '$want_said'"
+		[ "$calls" = "$want_calls" ] || fail "$case: calls '$calls', not '$want_calls'"
+	done
+}
+check_cases <<END
 Debian, nothing missing|$debian,sudo|Linux|1000|||build test check bench|0||
 Debian as root|$debian|Linux|0|jq ruby||test|0|install-deps: installing jq ruby (for the test suite) with apt-get|apt-get update -qq;$apt_install jq ruby
 Debian with sudo|$debian,sudo|Linux|1000|cmake libgtest-dev||build test|0|install-deps: installing cmake (for building), libgtest-dev (for the test suite) with apt-get|sudo apt-get update -qq;sudo $apt_install cmake libgtest-dev
@@ -230,6 +240,31 @@ macOS as root|$mac|Darwin|0|googletest|yes|test|1|install-deps: missing: googlet
 macOS, no compiler|brew,xcode-select|Darwin|501||no|build|1|install-deps: no compiler: install Apple's Command Line Tools with "xcode-select --install", then run this again|
 macOS, the reliability checks|brew,xcode-select|Darwin|501||yes|build check|1|install-deps: the reliability checks run on Linux only (they drive the simulated machine)|
 END
+
+# THERMAL_NO_INSTALL=1: nothing installed and nothing called; what is
+# missing, with the commands, and a failure if anything is.
+no_install=1 nothing=
+no_install_debian="install-deps: THERMAL_NO_INSTALL=1, so nothing is installed; missing: cmake (for building), prometheus-node-exporter (for the test suite)
+  apt-get install cmake    (as root)
+  apt-get download prometheus-node-exporter && dpkg-deb -x prometheus-node-exporter_*.deb .deps/prometheus-node-exporter    (its programs, never a service)"
+no_install_npm="install-deps: THERMAL_NO_INSTALL=1, so nothing is installed; missing: $validator (for the reliability checks)
+  npm install --prefix .deps/npm --save-exact $validator"
+no_install_mac="install-deps: THERMAL_NO_INSTALL=1, so nothing is installed; missing: googletest (for the test suite)
+  brew install googletest"
+while IFS='|' read -r case tools system uid missing compiler purposes want_status want_said; do
+	# shellcheck disable=SC2086
+	run "$tools" "$system" "$uid" "$missing" "$compiler" $purposes
+	said=$(cat "$scratch/said")
+	[ "$status" = "$want_status" ] || fail "$case: exit $status, not $want_status ($said)"
+	[ "$said" = "$(eval "echo \"\$$want_said\"")" ] || fail "$case: says '$said'"
+	[ ! -s "$scratch/calls" ] || fail "$case: calls $(cat "$scratch/calls")"
+done <<END
+Debian, nothing missing, installing nothing|$debian,sudo|Linux|1000|||build test|0|nothing
+Debian, packages missing, installing nothing|$debian,sudo|Linux|0|cmake prometheus-node-exporter||build test|1|no_install_debian
+Debian, npm packages missing, installing nothing|dpkg-query,apt-get,npm|Linux|1000|||check|1|no_install_npm
+macOS, a formula missing, installing nothing|$mac|Darwin|501|googletest|yes|test|1|no_install_mac
+END
+no_install=
 
 # What the package manager says while it works is kept back; when it fails,
 # its errors are shown.
@@ -270,7 +305,7 @@ run dpkg-query,apt-get,npm Linux 1000 "" "" check
 on_mac() {
 	brew=$1 target=$2 missing=$3
 	fresh_tree
-	for tool in uname id xcode-select; do
+	for tool in uname id xcode-select sw_vers; do
 		ln -s "$fakes/$tool" "$scratch/bin/$tool"
 	done
 	path=$scratch/bin:$real
@@ -285,7 +320,7 @@ on_mac() {
 	case " $missing " in *" googletest "*) ;; *) mkdir -p "$scratch/homebrew/lib/cmake/GTest" ;; esac
 	(cd "$scratch/tree" && env -i PATH="$path" FAKE_CALLS="$scratch/calls" FAKE_SYSTEM=Darwin \
 		FAKE_UID=501 FAKE_MISSING="$missing" FAKE_COMPILER=yes FAKE_TOOLS="$fakes" \
-		make "$target" BREW_PLACES="$places") > "$scratch/out" 2> "$scratch/said"
+		FAKE_MACOS="${macos:-}" make "$target" BREW_PLACES="$places") > "$scratch/out" 2> "$scratch/said"
 	status=$?
 	calls=$(tr '\n' ';' < "$scratch/calls" | sed 's/;$//')
 }
@@ -318,4 +353,17 @@ for target in run test; do
 		fail "make $target without Homebrew and cmake says: $(cat "$scratch/said")"
 	[ -z "$calls" ] || fail "make $target without Homebrew and cmake calls: $calls"
 done
+
+# A Mac older than macOS 26, where the programs would not start: make run
+# and make test stop in one line, before installing or building anything.
+macos=15.5
+for target in run test; do
+	on_mac path "$target" cmake
+	[ "$status" != 0 ] || fail "make $target on macOS 15.5: exit 0"
+	{ [ "$(wc -l < "$scratch/said")" -eq 1 ] &&
+		grep -q 'need macOS 26 or later, and this Mac runs macOS 15.5' "$scratch/said"; } ||
+		fail "make $target on macOS 15.5 says: $(cat "$scratch/said")"
+	[ -z "$calls" ] || fail "make $target on macOS 15.5 calls: $calls"
+done
+macos=
 finish

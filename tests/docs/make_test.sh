@@ -7,7 +7,9 @@
 # the three programs and no test binary, and prints the two report lines
 # (with SIMULATED=1, after one line saying that they come from the simulated
 # machine); make install then puts in place what was built and builds
-# nothing, though a source is newer.
+# nothing, though a source is newer. The first make run has no ninja on its
+# PATH; later ones have it (when this machine does), and keep the build's
+# own generator. A make run with nothing to do configures nothing.
 set -u
 . "$(dirname "$0")/lib.sh"
 src=$1 check_output=$2 simulated=$3
@@ -47,7 +49,48 @@ mk install DESTDIR="$scratch/early" > "$scratch/out" 2> "$scratch/err" &&
 [ ! -e "$tree/build" ] || fail "make install with nothing built made build/: $(find "$tree/build" | head -n 5)"
 [ ! -e "$scratch/early" ] || fail "make install with nothing built made the stage"
 
-mk run > "$scratch/run" 2> "$scratch/err" || { fail "make run failed: $(cat "$scratch/err")"; finish; }
+# A PATH like this one, less ninja.
+noninja=$scratch/noninja
+mkdir "$noninja"
+old_ifs=$IFS
+IFS=:
+for dir in $PATH; do
+	for program in "$dir"/*; do
+		name=${program##*/}
+		[ "$name" = ninja ] || [ -e "$noninja/$name" ] || ln -s "$program" "$noninja/$name"
+	done
+done
+IFS=$old_ifs
+PATH=$noninja mk run > "$scratch/run" 2> "$scratch/err" ||
+	{ fail "make run without ninja failed: $(cat "$scratch/err")"; finish; }
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$tree/build/CMakeCache.txt")
+[ "$generator" != Ninja ] || fail "make run without ninja on the PATH configured for Ninja"
+if command -v ninja > /dev/null 2>&1; then
+	# With ninja on the PATH now: the build keeps its generator, for the
+	# build (make run) and the configure (make test's first step).
+	mk run > "$scratch/run" 2> "$scratch/err" ||
+		fail "make run with ninja, on a build configured without, failed: $(cat "$scratch/err")"
+	mk configure > "$scratch/out" 2> "$scratch/err" ||
+		fail "make configure with ninja, on a build configured without, failed: $(cat "$scratch/err")"
+else
+	echo "no ninja on this machine: a build configured without it is not tried with it"
+fi
+# Nothing to do: cmake is called only to build (a cmake on the PATH that
+# logs its calls says so), in well under the seconds a configure takes.
+mkdir "$scratch/logged"
+real_cmake=$(command -v cmake)
+printf '#!/bin/sh
+echo "$*" >> "%s"
+exec "%s" "$@"
+' "$scratch/cmake.calls" "$real_cmake" > "$scratch/logged/cmake"
+chmod +x "$scratch/logged/cmake"
+start=$(date +%s)
+PATH=$scratch/logged:$PATH mk run > "$scratch/run" 2> "$scratch/err" ||
+	fail "a second make run failed: $(cat "$scratch/err")"
+took=$(($(date +%s) - start))
+configures=$(grep -v '^--build ' "$scratch/cmake.calls")
+[ -z "$configures" ] || fail "a make run with nothing to do called cmake $configures"
+[ "$took" -le 1 ] || fail "a make run with nothing to do took $took s"
 tail -n 2 "$scratch/run" | head -n 1 | "$check_output" hid || fail "make run's first report line is not hidthermal's"
 tail -n 1 "$scratch/run" | "$check_output" smc || fail "make run's last line is not keythermal's"
 said=$(tail -n 3 "$scratch/run" | head -n 1)
