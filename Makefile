@@ -133,9 +133,11 @@ install:
 	@[ "$$(id -u)" -ne 0 ] || chown "$$(ls -ldn $(BUILD) | awk '{print $$3 ":" $$4}')" $(BUILD)/install_manifest.txt
 
 # Removes exactly the files that the last install put in place (give it the
-# same DESTDIR).
+# same DESTDIR), and the simulator's directory that it leaves empty.
+uninstall_refused = $(shell DESTDIR='$(DESTDIR)' tools/uninstall --check $(BUILD)/install_manifest.txt)
 uninstall:
-	@DESTDIR='$(DESTDIR)' cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P docs/uninstall.cmake
+	@$(if $(uninstall_refused),$(error make uninstall: $(uninstall_refused)))
+	@DESTDIR='$(DESTDIR)' tools/uninstall $(BUILD)/install_manifest.txt
 
 # Wall time, instructions, size and libraries of both probes against a
 # baseline program, in an optimised build of its own; prints a table on

@@ -9,7 +9,8 @@
 # refuses in one line and installs nothing, and THERMAL_INSTALL_SIMULATED=1
 # installs the simulator too, in PREFIX/lib/thermal-probes, where the
 # programs find it relative to themselves: the staged tree runs after it and
-# the build are moved.
+# the build are moved. Uninstall refuses in one line, and leaves no
+# directory of the simulator's.
 set -u
 . "$(dirname "$0")/lib.sh"
 src=$1 check_output=$2 simulated=$3
@@ -87,16 +88,19 @@ END
 	# record; with it, uninstall removes what install put, and nothing else.
 	mk uninstall > "$scratch/out" 2> "$scratch/err" &&
 		fail "make uninstall without the install's DESTDIR succeeded"
-	grep -q "give the DESTDIR that the install was given" "$scratch/err" ||
+	{ [ "$(wc -l < "$scratch/err")" -eq 1 ] && grep -q "give the DESTDIR that the install was given" "$scratch/err"; } ||
 		fail "make uninstall without the install's DESTDIR says: $(cat "$scratch/err")"
 	touch "$stage$root/bin/other-program"
 	mk uninstall DESTDIR="$stage" > "$scratch/out" 2> "$scratch/err" || fail "make uninstall (PREFIX $prefix) failed: $(cat "$scratch/err")"
 	left=$(staged_files "$stage")
 	[ "$left" = "-rw-r--r-- $root/bin/other-program" ] ||
 		fail "after make uninstall (PREFIX $prefix) the stage holds: $left"
+	[ ! -e "$stage$root/lib/thermal-probes" ] ||
+		fail "after make uninstall (PREFIX $prefix) lib/thermal-probes is left"
 done
 
 # With nothing installed, uninstall says so and fails.
 mk uninstall > "$scratch/out" 2> "$scratch/err" && fail "make uninstall with nothing installed succeeded"
-grep -q 'Nothing to uninstall' "$scratch/err" || fail "make uninstall with nothing installed says: $(cat "$scratch/err")"
+{ [ "$(wc -l < "$scratch/err")" -eq 1 ] && grep -q 'make uninstall: nothing to uninstall: ' "$scratch/err"; } ||
+	fail "make uninstall with nothing installed says: $(cat "$scratch/err")"
 finish
