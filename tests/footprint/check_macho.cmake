@@ -1,6 +1,8 @@
 # The footprint of one Mach-O executable, read with otool and nm; the rules
 # are in rules.cmake (check_elf.cmake reads an ELF one the same way).
-#   cmake -DPROGRAM=path -DREFERENCE=path [-DOTOOL=tool] [-DNM=tool] -P check_macho.cmake
+#   cmake -DPROGRAM=path -DREFERENCE=path [-DMINOS=version] [-DOTOOL=tool] [-DNM=tool]
+#         -P check_macho.cmake
+# With MINOS, the program must run on that macOS and later, no other.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/rules.cmake)
 use_tool(OTOOL otool)
@@ -9,8 +11,8 @@ use_tool(NM nm)
 # Reads <prefix>_libraries (the dylib load commands), <prefix>_search_path
 # (the LC_RPATH entries), <prefix>_imports (undefined symbols, as C names),
 # <prefix>_hooks ("section=bytes" for each section of functions run at load
-# or exit) and <prefix>_weak (the header flags of weak definitions, "header
-# flag NAME").
+# or exit), <prefix>_weak (the header flags of weak definitions, "header
+# flag NAME") and <prefix>_minos (the oldest macOS of each LC_BUILD_VERSION).
 function(read_executable file prefix)
   # After the file's own name, one line per library:
   # "<tab>/usr/lib/libSystem.B.dylib (compatibility version 1.0.0, current version 1351.0.0)"
@@ -28,6 +30,19 @@ function(read_executable file prefix)
       set(path "(empty)")
     endif()
     list(APPEND search_path "${path}")
+  endforeach()
+
+  # "cmd LC_BUILD_VERSION", then its fields, "platform 1", "minos 26.0",
+  # "sdk 26.0", in the order the otool at hand prints them (llvm's puts sdk
+  # first), up to the next line that is not indented.
+  string(REGEX MATCHALL "cmd LC_BUILD_VERSION\n( [^\n]*\n)*" blocks "${commands}\n")
+  set(minos "")
+  foreach(block IN LISTS blocks)
+    if(block MATCHES "\n +minos ([^ \n]+)\n")
+      list(APPEND minos "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND minos "(none)")
+    endif()
   endforeach()
 
   # "sectname __mod_init_func", "segname __DATA_CONST", "addr 0x...", "size 0x..."
@@ -72,6 +87,16 @@ set(allowed
   "/usr/lib/libSystem\\.B\\.dylib")
 list(JOIN allowed "|" allowed)
 set(faults "")
+if(DEFINED MINOS)
+  if(NOT program_minos)
+    list(APPEND faults "has no LC_BUILD_VERSION load command: the oldest macOS it runs on not read")
+  endif()
+  foreach(version IN LISTS program_minos)
+    if(NOT version VERSION_EQUAL MINOS)
+      list(APPEND faults "runs on macOS ${version} and later, not ${MINOS}")
+    endif()
+  endforeach()
+endif()
 check_footprint(
   LIBRARIES "^(${allowed})$"
   C_LIBRARY "^/usr/lib/libSystem\\.B\\.dylib$"

@@ -52,7 +52,7 @@ endmacro()
 # Ends a reader: hands what it read to its caller as <prefix>_libraries,
 # <prefix>_search_path, <prefix>_imports, <prefix>_hooks and <prefix>_weak.
 macro(hand_back prefix)
-  foreach(part libraries search_path imports hooks weak)
+  foreach(part libraries search_path imports hooks weak minos)
     set(${prefix}_${part} "${${part}}" PARENT_SCOPE)
   endforeach()
 endmacro()
