@@ -4,7 +4,10 @@
 # tools/compare-capture on simulated records: a capture of each shipped
 # machine with the probes' lines on that machine agrees; a record where a
 # real line or the capture's account disagrees with the replay fails, and
-# says which field and which sensors or keys.
+# says which field and which sensors or keys, and of the replay's trace only
+# theirs; temperatures are held to the range of the real runs; a record
+# that cannot be used (a file empty, a capture cut short) is exit 2 and
+# says what is missing.
 set -u
 build=$1 profiles=$2
 compare=$(dirname "$0")/../../tools/compare-capture
@@ -39,16 +42,21 @@ done
 # edited by SED; compare-capture must exit with STATUS and say EXPECTED (a
 # fixed string) when STATUS is not 0.
 record "$scratch/base" "$profiles/default.profile" || fail "the default machine could not be recorded"
+# FILE may be several files, separated by spaces: each is edited.
 case_() {
 	rm -rf "$scratch/case"
 	cp -R "$scratch/base" "$scratch/case"
-	sed "$3" "$scratch/base/$2" > "$scratch/case/$2"
-	cmp -s "$scratch/base/$2" "$scratch/case/$2" && { fail "$1: the edit changed nothing"; return; }
+	for file in $2; do
+		sed "$3" "$scratch/base/$file" > "$scratch/case/$file"
+		cmp -s "$scratch/base/$file" "$scratch/case/$file" && { fail "$1: the edit changed nothing in $file"; return; }
+	done
 	"$compare" "$scratch/case" "$build" > "$scratch/said" 2>&1
 	status=$?
 	[ "$status" -eq "$4" ] || fail "$1: exit status $status, not $4: $(cat "$scratch/said")"
 	[ -z "$5" ] || grep -qF -- "$5" "$scratch/said" || fail "$1: does not say '$5': $(cat "$scratch/said")"
 }
+hid_runs="hidthermal.1.out hidthermal.2.out hidthermal.3.out"
+smc_runs="keythermal.1.out keythermal.2.out keythermal.3.out"
 
 case_ "another status" hidthermal.2.out 's/"status":"ok"/"status":"no_readable_gpu_or_soc_sensor"/' 1 \
 	'DISAGREES: hidthermal.2.out: status is no_readable_gpu_or_soc_sensor on the machine, ok on the replay'
@@ -58,25 +66,61 @@ case_ "another count shows the GPU sensors" hidthermal.3.out 's/"gpu_sensors":3/
 	'  capture: hid product="GPU Hotspot" temp=58.75  # GPU hotspot, accepted'
 case_ "another count shows the replay's reads" hidthermal.3.out 's/"gpu_sensors":3/"gpu_sensors":2/' 1 \
 	'  replay:  CFStringGetCString #21 256 kCFStringEncodingUTF8 -> true "GPU Hotspot"'
-case_ "a temperature just past the tolerance" hidthermal.1.out 's/"gpu_core_c":51.50/"gpu_core_c":56.51/' 1 \
-	'DISAGREES: hidthermal.1.out: gpu_core_c is 56.51 on the machine, 51.50 on the replay (tolerance 5 C)'
-case_ "a temperature at the tolerance" hidthermal.1.out 's/"gpu_core_c":51.50/"gpu_core_c":46.50/' 0 ''
-case_ "null for a reading" hidthermal.1.out 's/"gpu_hotspot_c":58.75/"gpu_hotspot_c":null/' 1 \
-	'DISAGREES: hidthermal.1.out: gpu_hotspot_c is null on the machine, 58.75 on the replay'
+case_ "a temperature just past the tolerance in every run" "$hid_runs" 's/"gpu_core_c":51.50/"gpu_core_c":56.51/' 1 \
+	"DISAGREES: gpu_core_c: the machine's runs read 56.51 to 56.51, the replay 51.50 (tolerance 5 C)"
+case_ "a temperature at the tolerance" "$hid_runs" 's/"gpu_core_c":51.50/"gpu_core_c":46.50/' 0 ''
+case_ "one run past the tolerance, the others not" hidthermal.1.out 's/"gpu_core_c":51.50/"gpu_core_c":60.00/' 0 ''
+case_ "null for a reading in one run" hidthermal.1.out 's/"gpu_hotspot_c":58.75/"gpu_hotspot_c":null/' 1 \
+	"DISAGREES: gpu_hotspot_c: 1 of the machine's runs read null, the replay reads 58.75"
+case_ "a temperature only the replay does not read" "$hid_runs" 's/"gpu_core_c":51.50/"gpu_core_c":null/' 1 \
+	"DISAGREES: gpu_core_c: 3 of the machine's runs read null, the replay reads 51.50"
+case_ "a SoC temperature past the tolerance shows the SoC sensors" "$hid_runs" 's/"soc_c":46.12/"soc_c":60.00/' 1 \
+	'  replay:  CFStringGetCString #'
+grep -q '^  replay:  CFStringGetCString .*"SOC MTR Temp Sensor0"$' "$scratch/said" ||
+	fail "a SoC disagreement does not show the replay's SoC sensor: $(cat "$scratch/said")"
+! grep -q '^  replay:  CFStringGetCString .*"GPU' "$scratch/said" ||
+	fail "a SoC disagreement shows the replay's GPU sensors: $(cat "$scratch/said")"
+case_ "a run that crashed" hidthermal.2.out 's/.*//' 2 'hidthermal.2.out is empty: that run of hidthermal left no line'
 case_ "another key status" keythermal.2.out 's/"status":"ok","gpu_smc_c":55.00,"gpu_sensor_count":6/"status":"gpu_smc_not_exposed","gpu_smc_c":null,"gpu_sensor_count":0/' 1 \
 	'DISAGREES: keythermal.2.out: status is gpu_smc_not_exposed on the machine, ok on the replay'
 case_ "another key count shows the keys" keythermal.1.out 's/"gpu_sensor_count":6/"gpu_sensor_count":5/' 1 \
 	'  replay:  key Tg0X command 5 -> 0 80'
-case_ "a key temperature past the tolerance" keythermal.3.out 's/"gpu_smc_c":55.00/"gpu_smc_c":49.99/' 1 \
-	'DISAGREES: keythermal.3.out: gpu_smc_c is 49.99 on the machine, 55.00 on the replay (tolerance 5 C)'
+case_ "a key temperature past the tolerance" "$smc_runs" 's/"gpu_smc_c":55.00/"gpu_smc_c":49.99/' 1 \
+	"DISAGREES: gpu_smc_c: the machine's runs read 49.99 to 49.99, the replay 55.00 (tolerance 5 C)"
 case_ "not a line of the probe" keythermal.3.out 's/.*/Segmentation fault/' 1 \
 	'DISAGREES: keythermal.3.out is not a line of keythermal: Segmentation fault'
 case_ "the capture's account of hidthermal" runner.profile 's/^\(# hidthermal prints: .*\)"soc_sensors":5/\1"soc_sensors":4/' 1 \
 	'DISAGREES: the capture says hidthermal prints'
 case_ "the capture's account of keythermal" runner.profile 's/^\(# keythermal prints: .*\)55\.00/\154.00/' 1 \
 	'DISAGREES: the capture says keythermal prints'
+grep -q '^  replay:  key Tg0g ' "$scratch/said" &&
+	fail "a key disagreement shows a key the controller does not know: $(cat "$scratch/said")"
+case_ "a capture cut short" runner.profile '/^# hidthermal prints:/,$d' 2 \
+	'has no "# hidthermal prints:" line: the capture was cut short before its account'
+case_ "a capture without keythermal's account" runner.profile '/^# keythermal prints:/d' 2 \
+	'has no "# keythermal prints:" line'
+case_ "an empty capture" runner.profile d 2 'runner.profile is empty: thermalcapture wrote nothing'
 case_ "a capture the simulator cannot load" runner.profile 's/^smc service=present/smc service=maybe/' 2 \
 	'hidthermal cannot replay'
+
+# A capture whose exit status the record kept, and that failed.
+echo 1 > "$scratch/base/runner.status"
+echo 'thermalcapture: cannot write the profile to standard output: No space left on device' > "$scratch/base/runner.profile.err"
+"$compare" "$scratch/base" "$build" > "$scratch/said" 2>&1
+status=$?
+{ [ "$status" -eq 2 ] && grep -qF 'thermalcapture exited 1 on the machine: its capture cannot be replayed (thermalcapture: cannot write' "$scratch/said"; } ||
+	fail "a capture that exited 1: exit status $status: $(cat "$scratch/said")"
+rm "$scratch/base/runner.status" "$scratch/base/runner.profile.err"
+
+# A run whose exit status the record kept: a probe always exits 0.
+echo 139 > "$scratch/base/hidthermal.2.status"
+"$compare" "$scratch/base" "$build" > "$scratch/said" 2>&1
+status=$?
+{ [ "$status" -eq 1 ] && grep -qF 'DISAGREES: hidthermal.2.out: hidthermal exited 139 on the machine' "$scratch/said"; } ||
+	fail "a run that exited 139: exit status $status: $(cat "$scratch/said")"
+echo 0 > "$scratch/base/hidthermal.2.status"
+"$compare" "$scratch/base" "$build" > "$scratch/said" 2>&1 ||
+	fail "a run that exited 0, as kept: $(cat "$scratch/said")"
 
 rm "$scratch/base/keythermal.1.out"
 "$compare" "$scratch/base" "$build" > "$scratch/said" 2>&1

@@ -4,7 +4,9 @@
 # make test's runner (tools/run-tests) on a small ctest project of its own:
 # the tests run in parallel when there are two cores or more, a test that
 # passes shows nothing, one that fails shows its whole output, and ctest's
-# summary closes the run. Then this build's own suite: no test name holds a
+# summary closes the run; a run that takes longer says how far it is every
+# PROGRESS_SECONDS. Then this build's own suite, listed without touching
+# its log: no test name holds a
 # path of this machine, and no build step runs a test binary to list its
 # tests (gtest_discover_tests' default), which ctest does instead.
 set -u
@@ -30,6 +32,7 @@ add_test(NAME quiet_one COMMAND sh -c "echo chatter of a test that passes")
 add_test(NAME loud_one COMMAND sh -c "i=0; while [ $i -lt 400 ]; do echo failing line $i; i=$((i+1)); done; exit 1")
 add_test(NAME meets_first COMMAND sh ${CMAKE_SOURCE_DIR}/meet.sh first second)
 add_test(NAME meets_second COMMAND sh ${CMAKE_SOURCE_DIR}/meet.sh second first)
+add_test(NAME slow_one COMMAND sleep 2.5)
 END
 cmake -S "$project" -B "$project/build" > "$scratch/configure" 2>&1 ||
 	{ fail "the fixture does not configure: $(cat "$scratch/configure")"; finish; }
@@ -39,7 +42,7 @@ grep -q 'chatter\|quiet_one' "$scratch/out" && fail "run-tests shows a test that
 for line in 'failing line 0' 'failing line 399'; do
 	grep -qx "$line" "$scratch/out" || fail "run-tests does not show the whole output of the failed test (no \"$line\")"
 done
-grep -q '^75% tests passed, 1 tests failed out of 4$' "$scratch/out" ||
+grep -q '^80% tests passed, 1 tests failed out of 5$' "$scratch/out" ||
 	fail "run-tests does not end with ctest's summary: $(tail -n 5 "$scratch/out")"
 passing=loud_one
 if [ "$(getconf _NPROCESSORS_ONLN)" -ge 2 ]; then
@@ -54,7 +57,19 @@ rm -f "$project/meet/"*
 	fail "run-tests failed on passing tests: $(cat "$scratch/out")"
 [ "$(wc -l < "$scratch/out")" -le 6 ] || fail "run-tests says more than a summary when all pass: $(cat "$scratch/out")"
 
-ctest --test-dir "$build" -N > "$scratch/names" 2>&1 || fail "ctest -N failed: $(cat "$scratch/names")"
+# A run longer than PROGRESS_SECONDS says how far it is.
+PROGRESS_SECONDS=1 "$src/tools/run-tests" "$project/build" -R slow_one > "$scratch/out" 2>&1 ||
+	fail "run-tests failed on a slow test: $(cat "$scratch/out")"
+grep -q '^run-tests: 0 tests done after [12] s$' "$scratch/out" ||
+	fail "run-tests says nothing while a slow test runs: $(cat "$scratch/out")"
+
+# Listed from a directory of its own that names the build: ctest writes its
+# log where it is run, and make test's log in the build is not touched.
+mkdir "$scratch/listing"
+echo "subdirs(\"$build\")" > "$scratch/listing/CTestTestfile.cmake"
+ctest --test-dir "$scratch/listing" -N > "$scratch/names" 2>&1 || fail "ctest -N failed: $(cat "$scratch/names")"
+[ -f "$scratch/listing/Testing/Temporary/LastTest.log" ] ||
+	fail "the listing wrote its log elsewhere, over make test's in $build, perhaps"
 grep '^ *Test *#' "$scratch/names" > "$scratch/tests"
 [ -s "$scratch/tests" ] || fail "ctest -N lists no test"
 grep -F -e "$src" -e "$build" "$scratch/tests" > "$scratch/with_paths" &&
