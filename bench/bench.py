@@ -133,6 +133,65 @@ def measure_wall(bins, machines, runs, warmup, rounds, workdir):
     return table
 
 
+# ---- the textfile writer ---------------------------------------------------
+
+WRITER = os.path.join(REPO, "docs", "examples", "thermal-textfile.sh")
+WRITER_TARGET = 1.5
+
+
+def measure_writer(bins, runs, warmup, rounds, workdir):
+    """thermal-textfile.sh against the two probes it runs, on the default
+    machine: (median wall s of the writer, of hidthermal plus keythermal,
+    mean CPU s of each the same way, the wall ratio of each round)."""
+    progress("timing thermal-textfile.sh against the two probes it runs (%d rounds of %d runs each)"
+             % (rounds, runs))
+    env = machine_env(None)
+    env["PATH"] = os.path.dirname(bins["hidthermal"]) + os.pathsep + env.get("PATH", "")
+    out = os.path.join(workdir, "thermal.prom")
+    writer = "sh %s %s" % (WRITER, out)
+    commands = [writer, bins["hidthermal"], bins["keythermal"]]
+    wall = {c: [] for c in commands}
+    cpu = {c: [] for c in commands}
+    round_ratios = []
+    for r in range(rounds):
+        order = commands if r % 2 == 0 else commands[::-1]
+        json_out = os.path.join(workdir, "hyperfine-writer-%d.json" % r)
+        argv = ["hyperfine", "-N", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
+                "--export-json", json_out] + order
+        done = subprocess.run(argv, env=env, capture_output=True, text=True)
+        if done.returncode != 0:
+            fail("hyperfine failed on the writer: " + done.stderr.strip())
+        with open(json_out) as f:
+            results = {x["command"]: x for x in json.load(f)["results"]}
+        for c in commands:
+            wall[c] += results[c]["times"]
+            cpu[c].append(results[c]["user"] + results[c]["system"])
+        round_ratios.append(statistics.median(results[writer]["times"]) /
+                            (statistics.median(results[commands[1]]["times"]) +
+                             statistics.median(results[commands[2]]["times"])))
+    probes_wall = statistics.median(wall[commands[1]]) + statistics.median(wall[commands[2]])
+    probes_cpu = statistics.mean(cpu[commands[1]]) + statistics.mean(cpu[commands[2]])
+    return (statistics.median(wall[writer]), probes_wall, statistics.mean(cpu[writer]), probes_cpu,
+            round_ratios)
+
+
+def print_writer(row):
+    writer_wall, probes_wall, writer_cpu, probes_cpu, round_ratios = row
+    ratio = writer_wall / probes_wall
+    verdict = judge_against(ratio, round_ratios, WRITER_TARGET)
+    print("The textfile writer (thermal-textfile.sh) against the two probes it runs, default machine")
+    print("  %-22s %10s %10s %7s  %-13s %s" % ("", "writer", "probes", "ratio", "rounds", "target"))
+    print("  %-22s %7.3f ms %7.3f ms %7.3f  %-13s <= %.2f %s"
+          % ("wall (median)", writer_wall * 1e3, probes_wall * 1e3, ratio,
+             "%.3f-%.3f" % (min(round_ratios), max(round_ratios)), WRITER_TARGET, verdict))
+    print("  %-22s %7.3f ms %7.3f ms %7.3f" % ("CPU, user+system (mean)", writer_cpu * 1e3,
+                                              probes_cpu * 1e3, writer_cpu / probes_cpu))
+    print("  (probes: hidthermal's median plus keythermal's; the writer runs both, its filter"
+          " in awk, and a rename)")
+    print()
+    return verdict
+
+
 # ---- instructions ----------------------------------------------------------
 
 
@@ -329,6 +388,8 @@ def main():
     load_before = os.getloadavg()
     started = time.time()
     wall = measure_wall(bins, machines, args.runs, args.warmup, args.rounds, workdir)
+    writer = measure_writer(bins, max(args.runs // 4, 10), max(args.warmup // 4, 2), args.rounds,
+                            workdir)
     instructions = measure_instructions(bins, machines, workdir) if counts_instructions else []
     load_after = os.getloadavg()
 
@@ -359,6 +420,7 @@ def main():
         print("  (a probe whose status is not ok stopped early: its time is that of the run it made,"
               " not of a full reading)")
     print()
+    writer_verdict = print_writer(writer)
     if counts_instructions:
         print_instructions(instructions)
     cxx_free = print_sizes(bins, workdir, on_mac)
@@ -373,8 +435,9 @@ def main():
         print("    IOKit as hidthermal opens it at run time")
         print()
     verdict, why = overall_verdict(verdicts, load)
-    print("Targets: wall ratio on the default machine %s; C++ runtime among the libraries: %s"
-          % (verdict, "none" if cxx_free else "PRESENT"))
+    print("Targets: wall ratio on the default machine %s; writer against the probes %s;"
+          " C++ runtime among the libraries: %s"
+          % (verdict, writer_verdict, "none" if cxx_free else "PRESENT"))
     if why:
         print("  (" + why + ")")
     print("(raw hyperfine%s files: %s)" % ("" if on_mac else " and callgrind", workdir))
@@ -383,12 +446,18 @@ def main():
 def judge(ratio, round_ratios):
     """met, NOT MET, or "not judged" when the single rounds disagree too
     much (or are too few) to tell a difference of the target's size."""
+    return judge_against(ratio, round_ratios, TARGET_RATIO)
+
+
+def judge_against(ratio, round_ratios, target):
+    """judge, for a target of its own: the spread allowed is twice the
+    target's margin, as for the probes."""
     if len(round_ratios) < 4:
         return "not judged"
     q1, _, q3 = statistics.quantiles(round_ratios, n=4)
-    if q3 - q1 > JUDGE_SPREAD:
+    if q3 - q1 > 2 * (target - 1):
         return "not judged"
-    return "met" if ratio <= TARGET_RATIO else "NOT MET"
+    return "met" if ratio <= target else "NOT MET"
 
 
 def overall_verdict(verdicts, load):

@@ -3,22 +3,20 @@
 #
 #   { hidthermal; keythermal; } | jq -rs -f prometheus.jq > thermal.prom
 #
-# jq must slurp the lines (-s) and print raw text (-r). Each program's line is
-# known by its members, so the lines may come in any order and may carry more
-# members (such as the "time" and "probe" that thermal-log.sh adds); when a
-# program has several lines, its last one counts. A temperature that is null
-# gives no sample, and <program>_ok carries the status token as its label.
-# Any other input stops jq with an error, so that a wrapper keeps its old file.
+# Each program's line is known by its members, so the lines may come in any
+# order and may carry more members (such as the "time" and "probe" that
+# thermal-log.sh adds); when a program has several lines, its last one
+# counts. A temperature that is null gives no sample. Any other input stops
+# jq with an error, so that a wrapper keeps its old file.
 
-def gauge($name; $help; $value):
-  "# HELP \($name) \($help)",
-  "# TYPE \($name) gauge",
-  if $value == null then empty else "\($name) \($value)" end;
+# jq must slurp the lines (-s) and print raw text (-r). prometheus.awk, which
+# thermal-textfile.sh uses, writes the same samples with awk alone.
 
-def ok_gauge($name; $program; $status):
-  "# HELP \($name) 1 if \($program) accepted a reading, else 0; the status label holds its status token.",
-  "# TYPE \($name) gauge",
-  "\($name){status=\"\($status)\"} \(if $status == "ok" then 1 else 0 end)";
+def family($name; $help):
+  "# HELP \($name) \($help)", "# TYPE \($name) gauge";
+
+def sample($name; $labels; $value):
+  if $value == null then empty else "\($name){\($labels)} \($value)" end;
 
 # The line itself, or an error unless each of $members is a number or null
 # and the status is a token.
@@ -28,20 +26,8 @@ def checked($members):
   | if .status | type == "string" and test("^[a-z_]+$")
     then . else error("the status is missing or not a token: \(tojson)") end;
 
-def hid_metrics:
-  checked(["gpu_core_c", "gpu_hotspot_c", "soc_c", "gpu_sensors", "soc_sensors"])
-  | gauge("hidthermal_gpu_core_celsius"; "Hottest accepted GPU core sensor reading of hidthermal, in degrees Celsius."; .gpu_core_c),
-    gauge("hidthermal_gpu_hotspot_celsius"; "Hottest accepted GPU hotspot sensor reading of hidthermal, in degrees Celsius."; .gpu_hotspot_c),
-    gauge("hidthermal_soc_celsius"; "Hottest accepted SoC sensor reading of hidthermal, in degrees Celsius."; .soc_c),
-    gauge("hidthermal_gpu_sensors"; "Number of GPU core and hotspot readings that hidthermal accepted."; .gpu_sensors),
-    gauge("hidthermal_soc_sensors"; "Number of SoC readings that hidthermal accepted."; .soc_sensors),
-    ok_gauge("hidthermal_ok"; "hidthermal"; .status);
-
-def smc_metrics:
-  checked(["gpu_smc_c", "gpu_sensor_count"])
-  | gauge("keythermal_gpu_celsius"; "Hottest accepted GPU key reading of keythermal, in degrees Celsius."; .gpu_smc_c),
-    gauge("keythermal_gpu_sensors"; "Number of GPU keys whose reading keythermal accepted."; .gpu_sensor_count),
-    ok_gauge("keythermal_ok"; "keythermal"; .status);
+def hid_checked: checked(["gpu_core_c", "gpu_hotspot_c", "soc_c", "gpu_sensors", "soc_sensors"]);
+def smc_checked: checked(["gpu_smc_c", "gpu_sensor_count"]);
 
 def is_hid: type == "object" and has("gpu_core_c");
 def is_smc: type == "object" and has("gpu_smc_c");
@@ -51,5 +37,19 @@ if type != "array" then error("run jq with -s, to read all the lines at once") e
 | if $stray != null then error("not a line of hidthermal or keythermal: \($stray | tojson)")
   elif length == 0 then error("no line of hidthermal or keythermal in the input")
   else . end
-| (map(select(is_hid)) | last | values | hid_metrics),
-  (map(select(is_smc)) | last | values | smc_metrics)
+# Each program's last line, checked, or null when it has none (not empty,
+# which would end the whole output).
+| (map(select(is_hid)) | last | if . == null then null else hid_checked end) as $hid
+| (map(select(is_smc)) | last | if . == null then null else smc_checked end) as $smc
+| family("thermal_temperature_celsius"; "Hottest reading a probe accepted of one kind of sensor, in degrees Celsius."),
+  ($hid | values | sample("thermal_temperature_celsius"; "probe=\"hidthermal\",sensor=\"gpu_core\""; .gpu_core_c),
+    sample("thermal_temperature_celsius"; "probe=\"hidthermal\",sensor=\"gpu_hotspot\""; .gpu_hotspot_c),
+    sample("thermal_temperature_celsius"; "probe=\"hidthermal\",sensor=\"soc\""; .soc_c)),
+  ($smc | values | sample("thermal_temperature_celsius"; "probe=\"keythermal\",sensor=\"gpu\""; .gpu_smc_c)),
+  family("thermal_readings"; "Number of readings a probe accepted of one kind of sensor."),
+  ($hid | values | sample("thermal_readings"; "probe=\"hidthermal\",sensor=\"gpu\""; .gpu_sensors),
+    sample("thermal_readings"; "probe=\"hidthermal\",sensor=\"soc\""; .soc_sensors)),
+  ($smc | values | sample("thermal_readings"; "probe=\"keythermal\",sensor=\"gpu\""; .gpu_sensor_count)),
+  family("thermal_probe_status"; "The status token a probe printed, as the status label; always 1."),
+  ($hid | values | sample("thermal_probe_status"; "probe=\"hidthermal\",status=\"\(.status)\""; 1)),
+  ($smc | values | sample("thermal_probe_status"; "probe=\"keythermal\",status=\"\(.status)\""; 1))

@@ -53,16 +53,21 @@ class Verdict(unittest.TestCase):
 
 
 # Stand-ins: name -> script. hyperfine writes its JSON export with each
-# command's run count of times, the baseline 1.0 ms and the probe 1.1 ms.
+# command's run count of times, the baseline 1.0 ms, the probe 1.1 ms and
+# the textfile writer 2.5 ms, and CPU times of 0.8 ms user and 0.2 ms system.
 STAND_INS = {
     "hyperfine": """#!/usr/bin/env python3
 import json, sys
 args = sys.argv[1:]
 runs = int(args[args.index("--runs") + 1])
 out = args[args.index("--export-json") + 1]
-commands = [a for a in args if a.startswith("/")]
-results = [{"command": c, "times": [0.0011 if c.endswith("/hidthermal") or c.endswith("/keythermal")
-                                    else 0.0010] * runs} for c in commands]
+commands = args[args.index("--export-json") + 2:]
+def seconds(c):
+    if c.startswith("sh ") and "thermal-textfile.sh" in c:
+        return 0.0025
+    return 0.0011 if c.endswith("/hidthermal") or c.endswith("/keythermal") else 0.0010
+results = [{"command": c, "times": [seconds(c)] * runs, "user": 0.0008, "system": 0.0002}
+           for c in commands]
 json.dump({"results": results}, open(out, "w"))
 """,
     "otool": """#!/bin/sh
@@ -135,7 +140,11 @@ class MadeUpMac(unittest.TestCase):
         self.assertRegex(table, r"hidthermal +default +sensors_unavailable +1\.100 ms +1\.000 ms +1\.100")
         self.assertRegex(table, r"keythermal +default +gpu_smc_not_exposed +1\.100 ms +1\.000 ms +1\.100")
         self.assertNotIn("services-512", table.split("Left out")[0])
-        self.assertIn("Targets: wall ratio on the default machine NOT MET", table)
+        self.assertIn("Targets: wall ratio on the default machine NOT MET; writer against the"
+                      " probes met", table)
+        # The writer against the two probes it runs: 2.5 ms against 1.1 + 1.1.
+        self.assertRegex(table, r"wall \(median\) +2\.500 ms +2\.200 ms +1\.136 .*<= 1\.50 met")
+        self.assertRegex(table, r"CPU, user\+system \(mean\) +1\.000 ms +2\.000 ms +0\.500")
         # Sizes: the file, no segment sizes passed off as text/data/bss; the
         # libraries otool -L lists.
         self.assertRegex(table, r"hidthermal +\d+ +- +- +-  /System/Library/Frameworks/CoreFoundation"

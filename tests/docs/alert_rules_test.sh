@@ -4,10 +4,12 @@
 # The Prometheus example as shipped: promtool accepts prometheus.yml and the
 # rule file it loads (thermal-rules.yml), and the rules pass their unit tests
 # (RULES_TESTS, for "promtool test rules"). The defaults stated at the top of
-# the rule file are those of its rules, the README's section on monitoring
-# names every alert, and the runbook link leads to the README's table of
-# statuses. promtool is looked for in UNPACKED_BIN (where tools/install-deps
-# unpacks Debian's prometheus package), then on the PATH.
+# the rule file are those of its rules (each alert's severity, duration,
+# threshold and window, and the runbook base address); every alert's
+# runbook link is that one base and the alert's own section of the README,
+# which exists; the README's section on monitoring names every alert with
+# its defaults. promtool is looked for in UNPACKED_BIN (where
+# tools/install-deps unpacks Debian's prometheus package), then on the PATH.
 set -u
 . "$(dirname "$0")/lib.sh"
 examples=$1 rules_tests=$2 readme=$3 unpacked_bin=$4
@@ -26,39 +28,69 @@ grep -q 'thermal-rules.yml' "$scratch/out" || fail "prometheus.yml does not load
 "$promtool" test rules "$rules_tests" > "$scratch/out" 2>&1 ||
 	fail "promtool test rules: $(cat "$scratch/out")"
 
-# The defaults at the top ("#   Alert  above N ... for D") against the
-# rules: each alert's for, and its threshold as "> N" in its expression.
-awk '/^ *- (alert|record):/ { a = $3 } /^ *for:/ { print a, $2 }' "$rules" | sort > "$scratch/durations"
-sed -n 's/^#   \(Thermal[A-Za-z]*\) .* for \([0-9a-z]*\)$/\1 \2/p' "$rules" | sort > "$scratch/stated"
-[ -s "$scratch/durations" ] || fail "no alert in thermal-rules.yml has a duration"
-cmp -s "$scratch/durations" "$scratch/stated" ||
-	fail "the durations at the top of thermal-rules.yml are not its rules': $(diff "$scratch/stated" "$scratch/durations")"
-sed -En 's/^#   (Thermal[A-Za-z]*) .*(above|older than) ([0-9.]+) .*/\1 \3/p' "$rules" > "$scratch/thresholds"
-[ "$(wc -l < "$scratch/thresholds")" -eq 2 ] || fail "the top of thermal-rules.yml states no threshold for the hot GPU or the old file"
-while read -r alert threshold; do
-	awk -v a="$alert" '/^ *- (alert|record):/ { in_it = ($3 == a) } in_it' "$rules" |
-		grep -q "> $threshold\$" || fail "$alert's expression has no '> $threshold', the threshold stated at the top"
-done < "$scratch/thresholds"
+# Each alert rule as "NAME SEVERITY FOR THRESHOLD WINDOW" (threshold and
+# window "-" where its expression has none), in file order.
+awk '
+	function flush() { if (name != "") print name, severity, duration, threshold, window; name = "" }
+	/^ *- (alert|record):/ { flush(); if ($2 == "alert:") { name = $3; threshold = "-"; window = "-" } }
+	name != "" && /^ *for:/ { duration = $2 }
+	name != "" && /^ *severity:/ { severity = $2 }
+	name != "" && /\[[0-9]+[smh]\]\) > [0-9.]+$/ {
+		threshold = $NF
+		w = $0; sub(/^.*\[/, "", w); sub(/\].*$/, "", w); window = w
+	}
+	END { flush() }' "$rules" | sort > "$scratch/rules"
+[ -s "$scratch/rules" ] || fail "no alert read from thermal-rules.yml"
+# The same from the defaults at the top: "#   NAME SEVERITY ... for FOR",
+# with "above N °C over W" where the alert has a threshold.
+sed -n 's/^#   \(Thermal[A-Za-z]*\) \([a-z]*\) .* for \([0-9]*[smh]\)$/\1 \2 \3/p' "$rules" |
+	while read -r name severity duration; do
+		line=$(grep "^#   $name $severity " "$rules")
+		threshold=$(printf '%s\n' "$line" | sed -n 's/.*above \([0-9.]*\) °C over \([0-9]*[smh]\).*/\1/p')
+		window=$(printf '%s\n' "$line" | sed -n 's/.*above \([0-9.]*\) °C over \([0-9]*[smh]\).*/\2/p')
+		echo "$name $severity $duration ${threshold:--} ${window:--}"
+	done | sort > "$scratch/stated"
+cmp -s "$scratch/rules" "$scratch/stated" ||
+	fail "the defaults at the top of thermal-rules.yml are not its rules' (- stated, + rules): $(diff "$scratch/stated" "$scratch/rules")"
 
-# Every alert in the README's section, and the runbook link to its table.
-sed -n '/^## Monitoring many Macs/,/^## /p' "$readme" > "$scratch/section"
-[ -s "$scratch/section" ] || fail "README.md has no section \"Monitoring many Macs\""
+# One base address, at the top and in the rule that holds it; every alert's
+# runbook_url reads it, with the alert's own anchor.
+base=$(sed -n 's/^ *base: "\(.*\)"$/\1/p' "$rules")
+[ "$(printf '%s\n' "$base" | grep -c .)" -eq 1 ] || fail "thermal-rules.yml sets no single runbook base: '$base'"
+grep -q "^#   thermal:runbook:info *base \"$base\"$" "$rules" ||
+	fail "the top of thermal-rules.yml does not state the runbook base $base"
 sed -n 's/^ *- alert: *//p' "$rules" | sort -u > "$scratch/alerts"
+awk '/^ *- alert:/ { name = $3 } /runbook_url:/ { line = $0; sub(/^ */, "", line); print name, line }' "$rules" > "$scratch/runbooks"
 while read -r alert; do
-	grep -q "\`$alert\`" "$scratch/section" || fail "the README's section on monitoring does not explain $alert"
+	anchor=$(printf '%s' "$alert" | tr 'A-Z' 'a-z')
+	want="runbook_url: '{{ with query \"thermal:runbook:info\" }}{{ (index . 0).Labels.base }}{{ end }}#$anchor'"
+	links=$(grep -c "^$alert " "$scratch/runbooks")
+	same=$(grep -cF "$alert $want" "$scratch/runbooks")
+	[ "$links" -ge 1 ] && [ "$links" = "$same" ] ||
+		fail "each $alert rule's runbook_url is not the base and #$anchor: $(grep "^$alert " "$scratch/runbooks")"
 done < "$scratch/alerts"
-# The README states each alert's defaults, and the plist's directory.
-while read -r alert duration; do
-	row=$(grep "^| \`$alert\` |" "$scratch/section")
-	case $row in *"${duration%m} minutes"*) ;; *) fail "the README does not give $alert's duration, $duration" ;; esac
-	threshold=$(awk -v a="$alert" '$1 == a { print $2 }' "$scratch/thresholds")
-	case $row in *"$threshold"*) ;; *) fail "the README does not give $alert's threshold, $threshold" ;; esac
-done < "$scratch/durations"
+
+# The README: a section of its own for each alert (the runbook's anchor),
+# with its severities, durations and thresholds, and what is left to other
+# alerts.
+sed -n '/^## Monitoring many Macs/,/^## [^#]/p' "$readme" > "$scratch/section"
+[ -s "$scratch/section" ] || fail "README.md has no section \"Monitoring many Macs\""
+while read -r alert; do
+	sed -n "/^### $alert\$/,/^##/p" "$scratch/section" > "$scratch/alert"
+	[ -s "$scratch/alert" ] || { fail "the README has no section \"### $alert\" for its runbook link"; continue; }
+	grep "^$alert " "$scratch/rules" | while read -r _ severity duration threshold window; do
+		for said in "$severity" "${duration%m} minutes" "$threshold" "${window%m} minutes"; do
+			[ "$said" = - ] || [ "$said" = "- minutes" ] || grep -q -- "$said" "$scratch/alert" ||
+				echo "the README's section on $alert does not say $said"
+		done
+	done > "$scratch/missing"
+	[ ! -s "$scratch/missing" ] || fail "$(cat "$scratch/missing")"
+done < "$scratch/alerts"
+for said in NodeTextFileCollectorScrapeError 'up == 0' thermal:runbook:info alertmanager.yml; do
+	grep -q -- "$said" "$scratch/section" || fail "the README's section on monitoring does not mention $said"
+done
 dir=$(sed -n 's|.*<string>\(/.*\)/thermal.prom</string>.*|\1|p' "$examples/local.thermal-textfile.plist")
 [ -n "$dir" ] || fail "local.thermal-textfile.plist writes no thermal.prom"
 grep -q -- "--collector.textfile.directory=$dir\$" "$scratch/section" ||
 	fail "the README does not start node_exporter on the launchd job's directory, $dir"
-grep -q '^## Why is my reading null?$' "$readme" || fail "README.md has no heading \"Why is my reading null?\""
-grep -q 'runbook_url: ".*#why-is-my-reading-null"$' "$rules" ||
-	fail "the runbook link of thermal-rules.yml does not lead to the README's \"Why is my reading null?\""
 finish

@@ -10,7 +10,7 @@ set -u
 . "$(dirname "$0")/lib.sh"
 bin=$(cd "$1" && pwd) examples=$2
 plist=$examples/local.thermal-textfile.plist
-need xmllint jq
+need xmllint
 
 xmllint --noout --nonet "$plist" || fail "$plist is not well-formed XML"
 
@@ -60,14 +60,14 @@ case $prom in /*.prom) ;; *) fail "the job writes $prom, not an absolute *.prom 
 
 path=$(xmllint --nonet --xpath "string(/plist/dict/key[.='EnvironmentVariables']/following-sibling::dict[1]/key[.='PATH']/following-sibling::string[1])" "$plist")
 case ":$path:" in *:/usr/local/bin:*) ;; *) fail "PATH '$path' lacks /usr/local/bin, where make install puts the probes" ;; esac
-case ":$path:" in *:/usr/bin:*) ;; *) fail "PATH '$path' lacks /usr/bin, where macOS has jq" ;; esac
+case ":$path:" in *:/usr/bin:*) ;; *) fail "PATH '$path' lacks /usr/bin, where macOS has awk" ;; esac
 
 # The instructions in the comment install what the job runs, where it runs it.
 scriptdir=$(dirname "$script")
 grep -q "install -m 755 thermal-textfile.sh $scriptdir/\$" "$plist" ||
 	fail "the instructions do not install thermal-textfile.sh into $scriptdir"
-grep -q "install -m 644 prometheus.jq $scriptdir/\$" "$plist" ||
-	fail "the instructions do not install prometheus.jq into $scriptdir"
+grep -q "install -m 644 prometheus.awk $scriptdir/\$" "$plist" ||
+	fail "the instructions do not install prometheus.awk into $scriptdir"
 grep -q "install -d .*$(dirname "$prom")" "$plist" ||
 	fail "the instructions do not make $(dirname "$prom")"
 grep -q "install -m 644 $(basename "$plist") /Library/LaunchDaemons/\$" "$plist" ||
@@ -77,10 +77,10 @@ grep -q "install -m 644 $(basename "$plist") /Library/LaunchDaemons/\$" "$plist"
 # probes first on its PATH (as make install would put them in /usr/local/bin).
 root=$scratch/root
 mkdir -p "$root$scriptdir" "$root$(dirname "$prom")"
-cp "$examples/thermal-textfile.sh" "$examples/prometheus.jq" "$root$scriptdir/"
+cp "$examples/thermal-textfile.sh" "$examples/prometheus.awk" "$root$scriptdir/"
 env -i PATH="$bin:$path" "$shell" "$root$script" "$root$prom" 2> "$scratch/err" ||
 	fail "the job's command failed: $(cat "$scratch/err")"
-grep -q '^hidthermal_ok{status="[a-z_]*"} [01]$' "$root$prom" &&
-	grep -q '^keythermal_ok{status="[a-z_]*"} [01]$' "$root$prom" ||
+grep -q '^thermal_probe_status{probe="hidthermal",status="[a-z_]*"} 1$' "$root$prom" &&
+	grep -q '^thermal_probe_status{probe="keythermal",status="[a-z_]*"} 1$' "$root$prom" ||
 	fail "the job wrote no status of both probes to $prom"
 finish

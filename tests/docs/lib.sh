@@ -32,9 +32,9 @@ lint_page() {
 	fi
 }
 
-# A scratch directory, removed on exit.
+# A scratch directory, removed on exit with the servers started (cleanup,
+# below).
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/thermal-docs.XXXXXX")
-cleanup() { rm -rf "$scratch"; }
 trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
 
@@ -62,3 +62,70 @@ tokens() {
 	sort "$2.unsorted" > "$2"
 	[ -s "$2" ] || fail "check_output lists no status token for $1"
 }
+
+# Servers a test starts, each stopped on every way out.
+pids=
+cleanup() {
+	for pid in $pids; do kill "$pid" 2>/dev/null; done
+	for pid in $pids; do wait "$pid" 2>/dev/null; done
+	rm -rf "$scratch"
+}
+
+# serve NAME LOG READY FUNCTION ARG...: FUNCTION ARG..., which starts a
+# server on 127.0.0.1:$port, with $port a random port, until the server's
+# page READY answers and the server still runs; a few ports are tried, as one
+# may be taken.
+serve() {
+	name=$1 log=$2 ready=$3
+	shift 3
+	for attempt in 1 2 3 4 5; do
+		port=$((20000 + $(od -An -N2 -tu2 /dev/urandom) % 40000))
+		"$@" > "$log" 2>&1 &
+		pid=$!
+		pids="$pids $pid"
+		for i in $(seq 100); do
+			if curl -fsS --max-time 2 "http://127.0.0.1:$port/$ready" > /dev/null 2>&1; then
+				# Not another server that holds the port while ours fails.
+				sleep 0.2
+				kill -0 "$pid" 2>/dev/null && return 0
+			fi
+			kill -0 "$pid" 2>/dev/null || break
+			sleep 0.1
+		done
+		kill "$pid" 2>/dev/null
+		wait "$pid" 2>/dev/null
+		: "$attempt" "$i"
+	done
+	echo "FAIL: $name did not start:" >&2
+	cat "$log" >&2
+	exit 1
+}
+
+# find_alertmanager UNPACKED_BIN: $alertmanager, looked for in UNPACKED_BIN
+# (where tools/install-deps unpacks Debian's prometheus-alertmanager), then
+# on the PATH, and alertmanager_of CONFIG DATA_DIR, which runs it for serve
+# on 127.0.0.1:$port with no cluster port.
+find_alertmanager() {
+	alertmanager=$(PATH=$1:$PATH && command -v prometheus-alertmanager || command -v alertmanager) ||
+		{ echo "FAIL: Alertmanager is not installed (tools/install-deps test provides it)" >&2; exit 1; }
+	echo "alertmanager: $alertmanager"
+	alertmanager_share=$(cd "$(dirname "$(readlink -f "$alertmanager")")/../share" 2>/dev/null && pwd)
+}
+# Debian's Alertmanager reads its templates from /usr/share/prometheus/
+# alertmanager, where only the installed package puts them. Unpacked into
+# .deps/, it runs in a mount namespace of its own, with the unpacked
+# /usr/share laid over the system's for it alone (unshare, as any user);
+# nothing is installed, and no other process sees it.
+alertmanager_of() {
+	set -- --config.file="$1" --storage.path="$2" --web.listen-address="127.0.0.1:$port" \
+		--cluster.listen-address=
+	if [ -f "$alertmanager_share/prometheus/alertmanager/default.tmpl" ] &&
+		[ ! -f /usr/share/prometheus/alertmanager/default.tmpl ] && [ "$(uname -s)" = Linux ]; then
+		# shellcheck disable=SC2016 # the inner shell's arguments
+		exec unshare --mount --map-root-user sh -c \
+			'mount -t overlay overlay -o "lowerdir=$1:/usr/share" /usr/share && shift && exec "$@"' \
+			sh "$alertmanager_share" "$alertmanager" "$@"
+	fi
+	exec "$alertmanager" "$@"
+}
+

@@ -2,28 +2,35 @@
 # prometheus_chain_test.sh BIN_DIR EXAMPLES_DIR SIMULATED UNPACKED_BIN MACHINES_DIR
 #
 # The whole chain for several Macs, each a textfile directory and a
-# node_exporter of its own: thermal-textfile.sh runs the built probes (with
-# SIMULATED=1 on simulated machines, one of them failing, one only read by
-# keythermal from MACHINES_DIR; else on this machine) and writes thermal.prom,
-# node_exporter serves it, and Prometheus scrapes them all with the shipped
-# prometheus.yml and thermal-rules.yml. From Prometheus's HTTP API the test
-# reads back exactly the temperatures, counts and statuses the probes printed,
-# the hottest GPU reading each machine's lines give, and the alerts those
-# lines start (pending: each needs minutes to fire). Everything listens on
-# 127.0.0.1 at ports free at the time, lives in the scratch directory, and is
-# stopped on every way out. The programs are looked for in UNPACKED_BIN
-# (where tools/install-deps unpacks Debian's packages), then on the PATH.
+# node_exporter of its own: thermal-textfile.sh runs the built probes and
+# rewrites thermal.prom again and again, as the launchd job does; node_exporter
+# serves it; Prometheus scrapes them all with the shipped prometheus.yml and
+# thermal-rules.yml and sends its alerts to a real Alertmanager with the
+# shipped alertmanager.yml. With SIMULATED=1 the Macs are simulated: every
+# shipped real-machine profile in MACHINES_DIR, and the built-in machine, as
+# healthy Macs, on which no alert may be pending or firing (though on several
+# of them one probe never reads); and broken ones that must start exactly
+# their alerts: a hot GPU, a critical one, both probes failing, a writer that
+# stopped, a file that is missing. Else this machine, healthy, and the stopped
+# and missing ones. From Prometheus's HTTP API the test reads back the
+# samples the probes' lines give (as numbers, whichever jq wrote the expected
+# side), the hottest GPU reading of each Mac, and the alerts pending (each
+# needs minutes to fire). Everything listens on 127.0.0.1 at ports free at
+# the time, lives in the scratch directory, and is stopped on every way out.
+# The programs are looked for in UNPACKED_BIN (where tools/install-deps
+# unpacks Debian's packages), then on the PATH.
 # shellcheck disable=SC2030,SC2031 # PATH is changed for one command or subshell at a time
 set -u
 . "$(dirname "$0")/lib.sh"
 bin=$(cd "$1" && pwd) examples=$(cd "$2" && pwd) simulated=$3 unpacked_bin=$4 machines=$5
-need jq curl
+need jq curl awk
 exporter=$(PATH=$unpacked_bin:$PATH && command -v prometheus-node-exporter || command -v node_exporter) ||
 	{ echo "FAIL: node_exporter is not installed (tools/install-deps test provides it)" >&2; exit 1; }
 prometheus=$(PATH=$unpacked_bin:$PATH && command -v prometheus) || {
 	echo "FAIL: prometheus is not installed (tools/install-deps test provides it: Debian's prometheus package, or brew install prometheus)" >&2
 	exit 1
 }
+find_alertmanager "$unpacked_bin"
 echo "node_exporter: $exporter"
 echo "prometheus: $prometheus"
 # Every request is bounded too (--max-time): a server that takes the
@@ -31,42 +38,6 @@ echo "prometheus: $prometheus"
 # to be ended by ctest's timeout without saying what it found.
 deadline=$(($(date +%s) + 60))
 
-pids=
-cleanup() {
-	for pid in $pids; do kill "$pid" 2>/dev/null; done
-	for pid in $pids; do wait "$pid" 2>/dev/null; done
-	rm -rf "$scratch"
-}
-
-# serve NAME LOG READY FUNCTION ARG...: FUNCTION ARG..., which starts a
-# server on 127.0.0.1:$port, with $port a random port, until the server's
-# page READY answers and the server still runs; a few ports are tried, as one
-# may be taken.
-serve() {
-	name=$1 log=$2 ready=$3
-	shift 3
-	for attempt in 1 2 3 4 5; do
-		port=$((20000 + $(od -An -N2 -tu2 /dev/urandom) % 40000))
-		"$@" > "$log" 2>&1 &
-		pid=$!
-		pids="$pids $pid"
-		for i in $(seq 100); do
-			if curl -fsS --max-time 2 "http://127.0.0.1:$port/$ready" > /dev/null 2>&1; then
-				# Not another server that holds the port while ours fails.
-				sleep 0.2
-				kill -0 "$pid" 2>/dev/null && return 0
-			fi
-			kill -0 "$pid" 2>/dev/null || break
-			sleep 0.1
-		done
-		kill "$pid" 2>/dev/null
-		wait "$pid" 2>/dev/null
-		: "$attempt" "$i"
-	done
-	echo "FAIL: $name did not start:" >&2
-	cat "$log" >&2
-	exit 1
-}
 exporter_of() { # DIR
 	exec "$exporter" --web.listen-address="127.0.0.1:$port" --collector.disable-defaults \
 		--collector.textfile --collector.textfile.directory="$1/textfile" --web.disable-exporter-metrics
@@ -76,114 +47,169 @@ prometheus_of() { # DIR
 		--web.listen-address="127.0.0.1:$port"
 }
 
-# Stand-ins on the PATH of the writer that run the built probes and keep each
-# line printed in $PRINTED.
+# Stand-ins on the PATH of the writer that run the built probes and keep
+# each machine's last line of each probe in $PRINTED.
 mkdir "$scratch/probes"
 for probe in hidthermal keythermal; do
 	# shellcheck disable=SC2016 # $PRINTED is the stand-in's
-	printf '#!/bin/sh\n"%s/%s" | tee -a "$PRINTED"\n' "$bin" "$probe" > "$scratch/probes/$probe"
+	printf '#!/bin/sh\n"%s/%s" > "$PRINTED.%s.new" && mv "$PRINTED.%s.new" "$PRINTED.%s" && cat "$PRINTED.%s"\n' \
+		"$bin" "$probe" "$probe" "$probe" "$probe" "$probe" > "$scratch/probes/$probe"
 	chmod +x "$scratch/probes/$probe"
 done
 
 # The machines: a name, a profile (empty: the built-in machine, or this one;
-# @FILE: FILE in MACHINES_DIR; else the lines of a profile joined by ';'),
-# and whether its readings stopped: its file dated long ago, and a file in
-# its directory that the collector cannot read.
+# @FILE: FILE in MACHINES_DIR; else the lines of a profile joined by ';'), how
+# its writer runs (again: every half second; once: a single write, its file
+# then dated long ago; none: never), and the alerts it must start, each
+# "ALERTNAME/SEVERITY", joined by ','.
 if [ "$simulated" = 1 ]; then
-	cat > "$scratch/machines.list" <<'END'
-ok||
-hot|hid product="GPU Junction" temp=96.5;hid product="PMU tdie1" temp=70|
-smc-only|@m2.profile|
-failing|fault client;smc service=refused|
-stopped||yes
+	{
+		echo "built-in||again|"
+		for profile in "$machines"/*.profile; do
+			name=${profile##*/}
+			echo "${name%.profile}|@$name|again|"
+		done
+		cat <<'END'
+hot|hid product="GPU Junction" temp=96.5;hid product="PMU tdie1" temp=70|again|ThermalGpuHot/warning
+burning|smc key=Tg0U type="flt " bytes=0000d242|again|ThermalGpuHot/warning,ThermalGpuHot/critical
+both-failing|fault client;smc service=refused|again|ThermalNoGpuReading/warning
+stopped||once|ThermalReadingsStale/warning
+missing||none|ThermalReadingsAbsent/warning
 END
+	} > "$scratch/machines.list"
 else
-	printf '%s\n' 'this||' 'stopped||yes' > "$scratch/machines.list"
+	printf '%s\n' 'this||again|' 'stopped||once|ThermalReadingsStale/warning' \
+		'missing||none|ThermalReadingsAbsent/warning' > "$scratch/machines.list"
 fi
+[ "$(grep -c '|again|$' "$scratch/machines.list")" -ge 2 ] || fail "no healthy machine to run"
+
+# write MACHINE: one run of the writer for MACHINE, as its launchd job runs it.
+write() {
+	dir=$scratch/mac/$1
+	PRINTED=$dir/printed THERMAL_SIM_PROFILE=$(cat "$dir/profile.path") PATH=$scratch/probes:$PATH \
+		sh "$examples/thermal-textfile.sh" "$dir/textfile/thermal.prom" > /dev/null 2>> "$dir/err"
+}
+# A writer that rewrites the file every half second, until the test ends.
+write_again() {
+	while :; do
+		write "$1" || exit 1
+		sleep 0.5
+	done
+}
 
 : > "$scratch/targets"
-: > "$scratch/stopped.list"
-while IFS='|' read -r machine profile stopped; do
+while IFS='|' read -r machine profile writes _; do
 	dir=$scratch/mac/$machine
 	mkdir -p "$dir/textfile"
 	case $profile in
-	'') unset THERMAL_SIM_PROFILE ;;
-	@*) export THERMAL_SIM_PROFILE="$machines/${profile#@}" ;;
+	'') : > "$dir/profile.path" ;;
+	@*) echo "$machines/${profile#@}" > "$dir/profile.path" ;;
 	*)
 		printf '%s\n' "$profile" | tr ';' '\n' > "$dir/machine.profile"
-		export THERMAL_SIM_PROFILE="$dir/machine.profile" ;;
+		echo "$dir/machine.profile" > "$dir/profile.path" ;;
 	esac
-	PRINTED=$dir/printed PATH=$scratch/probes:$PATH sh "$examples/thermal-textfile.sh" \
-		"$dir/textfile/thermal.prom" > /dev/null 2> "$dir/err" ||
-		fail "thermal-textfile.sh failed for the machine $machine: $(cat "$dir/err")"
-	unset THERMAL_SIM_PROFILE
-	[ "$(wc -l < "$dir/printed")" -eq 2 ] || fail "the probes did not print one line each on $machine"
-	if [ -n "$stopped" ]; then
-		echo "$machine" >> "$scratch/stopped.list"
-		touch -t 202001010000 "$dir/textfile/thermal.prom"
-		echo 'left{ 1' > "$dir/textfile/broken.prom"
+	if [ "$writes" != none ]; then
+		write "$machine" || fail "thermal-textfile.sh failed for the machine $machine: $(cat "$dir/err")"
 	fi
+	case $writes in
+	again)
+		write_again "$machine" &
+		pids="$pids $!" ;;
+	once)
+		touch -t 202001010000 "$dir/textfile/thermal.prom"
+		# Another team's file that the collector cannot read: no alert of ours.
+		echo 'left{ 1' > "$dir/textfile/broken.prom" ;;
+	esac
 	serve "node_exporter of $machine" "$dir/exporter.log" metrics exporter_of "$dir"
 	echo "127.0.0.1:$port $machine" >> "$scratch/targets"
 done < "$scratch/machines.list"
 [ "$failures" -eq 0 ] || finish
 
-# The shipped prometheus.yml with two changes: both intervals 1s instead of
-# 15s, and the example targets replaced by the node_exporters above. Beside
-# it, thermal-rules.yml is a link to the shipped file, which it loads as is.
+serve Alertmanager "$scratch/alertmanager.log" -/ready alertmanager_of "$examples/alertmanager.yml" \
+	"$scratch/alertmanager"
+alertmanager_port=$port
+
+# The shipped prometheus.yml with three changes: both intervals 1s instead of
+# 15s, the example targets replaced by the node_exporters above, and the
+# Alertmanager by the one above. Beside it, thermal-rules.yml is a link to
+# the shipped file, which it loads as is.
 mkdir "$scratch/prometheus"
 ln -s "$examples/thermal-rules.yml" "$scratch/prometheus/thermal-rules.yml"
 config=$scratch/prometheus/prometheus.yml
-awk -v targets="$scratch/targets" '
+awk -v targets="$scratch/targets" -v alertmanager="127.0.0.1:$alertmanager_port" '
 	/^  (scrape|evaluation)_interval: 15s$/ { sub(/15s/, "1s"); intervals++ }
+	/^            - [^ ]+:9093$/ { print "            - " alertmanager; managers++; next }
 	/^          - [^ ]+:9100$/ {
 		while (!listed && (getline line < targets) > 0) { split(line, t, " "); print "          - " t[1] }
 		listed = 1
 		next
 	}
 	{ print }
-	END { if (intervals != 2 || !listed) exit 1 }' "$examples/prometheus.yml" > "$config" ||
-	{ echo "FAIL: prometheus.yml has no longer two intervals of 15s and targets on port 9100 to replace" >&2; exit 1; }
+	END { if (intervals != 2 || !listed || managers != 1) exit 1 }' "$examples/prometheus.yml" > "$config" ||
+	{ echo "FAIL: prometheus.yml has no longer two intervals of 15s, targets on port 9100 and an Alertmanager on 9093 to replace" >&2; exit 1; }
 serve Prometheus "$scratch/prometheus.log" -/ready prometheus_of "$scratch/prometheus"
+started=$(date +%s)
 api=http://127.0.0.1:$port/api/v1
 # Ours, not a server of another test that took the port first.
 curl -fsS --max-time 5 "$api/status/flags" | jq -e --arg d "$scratch/prometheus/data" '.data["storage.tsdb.path"] == $d' > /dev/null ||
 	{ echo "FAIL: the Prometheus on port $port is not the one this test started" >&2; exit 1; }
 
 # What the probes printed, as Prometheus should give it back, one line per
-# sample: metric, machine, status label ("-": none), value. The metric of
-# each member is named here, not taken from the filter.
-threshold=$(sed -n 's/^ *expr: instance:thermal_gpu_celsius:max > \([0-9.]*\)$/\1/p' "$examples/thermal-rules.yml")
-[ -n "$threshold" ] || fail "thermal-rules.yml has no ThermalGpuHot threshold to read"
+# sample: series (family and labels, without the scrape's), machine, value.
+# The writers run again and again, each time the same lines on a simulated
+# machine; on this one, temperatures move, and only the series are compared.
 : > "$scratch/want.readings"
 : > "$scratch/want.hottest"
 : > "$scratch/want.alerts"
 while read -r _ machine; do
+	dir=$scratch/mac/$machine
+	expected=$(grep "^$machine|" "$scratch/machines.list" | cut -d'|' -f4)
+	for alert in $(echo "$expected" | tr ',' ' '); do
+		echo "${alert%/*} $machine ${alert#*/}" >> "$scratch/want.alerts"
+	done
+	[ -f "$dir/printed.hidthermal" ] || continue
+	cat "$dir/printed.hidthermal" "$dir/printed.keythermal" > "$dir/printed"
 	jq -r --arg m "$machine" '
 		def rows($probe; $pairs): . as $line
-			| ($pairs[] | select($line[.[0]] != null) | "\($probe)_\(.[1]) \($m) - \($line[.[0]])"),
-			  "\($probe)_ok \($m) \(.status) \(if .status == "ok" then 1 else 0 end)";
+			| ($pairs[] | select($line[.[0]] != null) | "\(.[1])\($probe)\(.[2])} \($m) \($line[.[0]])"),
+			  "thermal_probe_status{probe=\"\($probe)\",status=\"\(.status)\"} \($m) 1";
 		if has("gpu_core_c") then
-			rows("hidthermal"; [["gpu_core_c", "gpu_core_celsius"], ["gpu_hotspot_c", "gpu_hotspot_celsius"],
-				["soc_c", "soc_celsius"], ["gpu_sensors", "gpu_sensors"], ["soc_sensors", "soc_sensors"]])
+			rows("hidthermal"; [["gpu_core_c", "thermal_temperature_celsius{probe=\"", "\",sensor=\"gpu_core\""],
+				["gpu_hotspot_c", "thermal_temperature_celsius{probe=\"", "\",sensor=\"gpu_hotspot\""],
+				["soc_c", "thermal_temperature_celsius{probe=\"", "\",sensor=\"soc\""],
+				["gpu_sensors", "thermal_readings{probe=\"", "\",sensor=\"gpu\""],
+				["soc_sensors", "thermal_readings{probe=\"", "\",sensor=\"soc\""]])
 		else
-			rows("keythermal"; [["gpu_smc_c", "gpu_celsius"], ["gpu_sensor_count", "gpu_sensors"]])
-		end' "$scratch/mac/$machine/printed" >> "$scratch/want.readings"
+			rows("keythermal"; [["gpu_smc_c", "thermal_temperature_celsius{probe=\"", "\",sensor=\"gpu\""],
+				["gpu_sensor_count", "thermal_readings{probe=\"", "\",sensor=\"gpu\""]])
+		end' "$dir/printed" >> "$scratch/want.readings"
 	jq -rs --arg m "$machine" '[.[] | .gpu_core_c, .gpu_hotspot_c, .gpu_smc_c | numbers] | max | values
-		| "\($m) \(.)"' "$scratch/mac/$machine/printed" >> "$scratch/want.hottest"
-	jq -rs --arg m "$machine" --argjson t "${threshold:-0}" '
-		([.[] | .gpu_core_c, .gpu_hotspot_c, .gpu_smc_c | numbers] | max | values | select(. > $t)
-			| "ThermalGpuHot \($m) - - -"),
-		(.[] | select(.status != "ok")
-			| "ThermalProbeNotOk \($m) \(if has("gpu_core_c") then "hidthermal" else "keythermal" end) \(.status) -")
-		' "$scratch/mac/$machine/printed" >> "$scratch/want.alerts"
-	grep -qx "$machine" "$scratch/stopped.list" &&
-		printf '%s\n' "ThermalReadingsStopped $machine - - thermal.prom" \
-			"ThermalReadingsStopped $machine - - -" >> "$scratch/want.alerts"
+		| "hottest \($m) \(.)"' "$dir/printed" >> "$scratch/want.hottest"
 done < "$scratch/targets"
-for what in readings hottest alerts; do
-	sort "$scratch/want.$what" -o "$scratch/want.$what"
-done
+sort "$scratch/want.alerts" -o "$scratch/want.alerts"
+
+# same WANT GOT: the same keys (all but the last field) with values equal as
+# numbers; with APPROXIMATE=1 (this machine's moving temperatures), only the
+# same keys.
+same() {
+	awk -v approximate="${APPROXIMATE:-0}" '
+		{ key = $0; sub(/ [^ ]*$/, "", key); value = $NF }
+		FNR == NR { want[key] = value; next }
+		{ got[key] = value }
+		END {
+			for (k in want) if (!(k in got) || (!approximate && want[k] + 0 != got[k] + 0)) exit 1
+			for (k in got) if (!(k in want)) exit 1
+		}' "$1" "$2"
+}
+
+# The comparison holds for an expected side written as jq 1.7 writes the
+# probes' numbers (as they were printed, "51.50", "70.00"), and still tells
+# a wrong value.
+awk '{ $NF = sprintf("%.2f", $NF); print }' "$scratch/want.readings" > "$scratch/as-jq17"
+same "$scratch/want.readings" "$scratch/as-jq17" ||
+	fail "the samples, written as jq 1.7 writes them, do not compare equal as numbers"
+awk 'NR == 1 { $NF = $NF + 0.01 } { print }' "$scratch/want.readings" > "$scratch/off"
+same "$scratch/want.readings" "$scratch/off" && fail "the comparison of the samples does not tell a wrong value"
 
 # query WHAT PROMQL JQ: the result of PROMQL, each sample through JQ (with
 # $m the machine of its instance), sorted, in $scratch/got.WHAT.
@@ -195,31 +221,36 @@ query() {
 		sort > "$scratch/got.$1"
 }
 jq -Rn '[inputs | split(" ") | {key: .[0], value: .[1]}] | from_entries' "$scratch/targets" > "$scratch/targets.json"
+[ "$simulated" = 1 ] || approximate=1
 
-# Until everything has been scraped and evaluated, or the deadline.
+# Until everything has been scraped and evaluated, at least 10 s after
+# Prometheus started (twice the 5 samples after which a file that does not
+# change is stale), or the deadline.
 # shellcheck disable=SC2016 # jq's variables
 while :; do
-	query readings '{__name__=~"hidthermal_.+|keythermal_.+"}' \
-		'"\($l.__name__) \($m) \($l.status // "-") \($v | tonumber)"'
-	query hottest 'instance:thermal_gpu_celsius:max' '"\($m) \($v | tonumber)"'
-	query alerts 'ALERTS{alertstate="pending"}' \
-		'"\($l.alertname) \($m) \($l.probe // "-") \($l.status // "-") \($l.file // "-" | sub(".*/"; ""))"'
+	query readings '{__name__=~"thermal_temperature_celsius|thermal_readings|thermal_probe_status"}' \
+		'"\($l.__name__){probe=\"\($l.probe)\",\(if $l.sensor then "sensor=\"\($l.sensor)\"" else "status=\"\($l.status)\"" end)} \($m) \($v)"'
+	query hottest 'instance:thermal_gpu_celsius:max' '"hottest \($m) \($v)"'
+	query alerts 'ALERTS' '"\($l.alertname) \($m) \($l.severity)"'
 	settled=yes
-	for what in readings hottest alerts; do
-		cmp -s "$scratch/want.$what" "$scratch/got.$what" || settled=
-	done
+	APPROXIMATE=${approximate:-0} same "$scratch/want.readings" "$scratch/got.readings" || settled=
+	APPROXIMATE=${approximate:-0} same "$scratch/want.hottest" "$scratch/got.hottest" || settled=
+	cmp -s "$scratch/want.alerts" "$scratch/got.alerts" || settled=
+	[ $(($(date +%s) - started)) -ge 10 ] || settled=
 	if [ -n "$settled" ]; then
+		healthy=$(grep -c '|again|$' "$scratch/machines.list")
 		echo "$(wc -l < "$scratch/want.readings") samples, $(wc -l < "$scratch/want.hottest") hottest" \
-			"readings and $(wc -l < "$scratch/want.alerts") pending alerts, as the probes' lines give them"
+			"readings, no alert on $healthy healthy Macs, and the $(wc -l < "$scratch/want.alerts") alerts" \
+			"of the broken ones, pending"
 		break
 	fi
 	if [ "$(date +%s)" -ge "$deadline" ]; then
 		for what in readings hottest alerts; do
-			cmp -s "$scratch/want.$what" "$scratch/got.$what" && continue
+			APPROXIMATE=${approximate:-0} same "$scratch/want.$what" "$scratch/got.$what" && continue
 			case $what in
 			readings) said="the samples" ;;
 			hottest) said="the hottest GPU reading of each machine" ;;
-			*) said="the pending alerts" ;;
+			*) said="exactly the expected alerts (no alert at all on a healthy Mac)" ;;
 			esac
 			fail "Prometheus does not give $said that the probes' lines give (- wanted, + got):"
 			diff -u "$scratch/want.$what" "$scratch/got.$what" | sed '1,2d' >&2
@@ -227,5 +258,13 @@ while :; do
 		break
 	fi
 	sleep 0.5
+done
+
+# The alerts go to the Alertmanager started here.
+curl -fsS --max-time 5 "$api/alertmanagers" |
+	jq -e --arg u "127.0.0.1:$alertmanager_port" '[.data.activeAlertmanagers[].url | contains($u)] | any' > /dev/null ||
+	fail "Prometheus does not send its alerts to the Alertmanager of alertmanager.yml"
+for machine in $(cut -d'|' -f1 "$scratch/machines.list"); do
+	[ ! -s "$scratch/mac/$machine/err" ] || fail "the writer of $machine failed: $(head -n 3 "$scratch/mac/$machine/err")"
 done
 finish

@@ -1,20 +1,22 @@
 #!/bin/sh
 # prometheus_test.sh BIN_DIR CHECK_OUTPUT EXAMPLES_DIR SIMULATED UNPACKED_BIN
 #
-# prometheus.jq, read back by node_exporter's textfile collector: for the lines
-# the built probes print (with SIMULATED=1, on simulated machines that give
-# every status token) and for a fixed line of every status token, each number
-# in the lines comes back as its metric, a null temperature as no sample, and
-# the status as the label of <program>_ok, without a parse error. The metric
-# names and help texts are pinned for one pair of lines, and input that is
-# not the probes' lines is refused. node_exporter is looked for in
-# UNPACKED_BIN (where tools/install-deps unpacks Debian's, which is not
-# installed as a package: that would start a service), then on the PATH.
+# The filters, read back by node_exporter's textfile collector: prometheus.awk
+# under every awk at hand (the system's, and the BWK awk of a Mac's base
+# system where it is installed as original-awk) and prometheus.jq. For the
+# lines the built probes print (with SIMULATED=1, on simulated machines that
+# give every status token) and for a fixed line of every status token, each
+# number in the lines comes back as its sample, a null temperature as no
+# sample, and the status as the one thermal_probe_status of its probe,
+# without a parse error. The names, labels and help texts are pinned for one
+# pair of lines, and input that is not the probes' lines is refused.
+# node_exporter is looked for in UNPACKED_BIN (where tools/install-deps
+# unpacks Debian's, which is not installed as a package: that would start a
+# service), then on the PATH.
 set -u
 . "$(dirname "$0")/lib.sh"
 bin=$1 check_output=$2 examples=$3 simulated=$4 unpacked_bin=$5
-filter=$examples/prometheus.jq
-need jq curl
+need jq curl awk
 exporter=$(PATH=$unpacked_bin:$PATH && command -v prometheus-node-exporter || command -v node_exporter) ||
 	{ echo "FAIL: node_exporter is not installed (tools/install-deps test provides it)" >&2; exit 1; }
 echo "node_exporter: $exporter"
@@ -62,46 +64,55 @@ start_exporter() {
 }
 start_exporter
 
+# run_filter: the filter of this round ($filter) on standard input.
+run_filter() {
+	case $filter in
+	jq) jq -rs -f "$examples/prometheus.jq" ;;
+	*) "$filter" -f "$examples/prometheus.awk" ;;
+	esac
+}
+
 # scrape LINES: the filter's text for LINES, as node_exporter serves it, in
 # $scratch/metrics; nonzero when the filter refused the lines.
 scrape() {
-	printf '%s\n' "$1" | jq -rs -f "$filter" > "$textdir/thermal.prom.tmp" 2> "$scratch/jq.err" ||
+	printf '%s\n' "$1" | run_filter > "$textdir/.thermal.prom.tmp" 2> "$scratch/filter.err" ||
 		return 1
-	mv "$textdir/thermal.prom.tmp" "$textdir/thermal.prom"
+	mv "$textdir/.thermal.prom.tmp" "$textdir/thermal.prom"
 	curl -fsS "http://127.0.0.1:$port/metrics" > "$scratch/metrics" ||
 		fail "node_exporter did not answer"
 	grep -qx 'node_textfile_scrape_error 0' "$scratch/metrics" ||
-		fail "node_exporter could not parse the filter's text for: $1 $(cat "$scratch/exporter.log")"
+		fail "$filter: node_exporter could not parse the filter's text for: $1 $(cat "$scratch/exporter.log")"
 }
 
-# roundtrip LINE: LINE's members are in $scratch/metrics as their metrics.
+# roundtrip LINE: LINE's members are in $scratch/metrics as their samples.
 roundtrip() {
 	line=$1
 	case $line in
 	*'"gpu_core_c"'*)
 		program=hidthermal
-		pairs="gpu_core_c=gpu_core_celsius gpu_hotspot_c=gpu_hotspot_celsius soc_c=soc_celsius"
-		pairs="$pairs gpu_sensors=gpu_sensors soc_sensors=soc_sensors" ;;
+		pairs="gpu_core_c=thermal_temperature_celsius:gpu_core gpu_hotspot_c=thermal_temperature_celsius:gpu_hotspot"
+		pairs="$pairs soc_c=thermal_temperature_celsius:soc gpu_sensors=thermal_readings:gpu soc_sensors=thermal_readings:soc" ;;
 	*)
 		program=keythermal
-		pairs="gpu_smc_c=gpu_celsius gpu_sensor_count=gpu_sensors" ;;
+		pairs="gpu_smc_c=thermal_temperature_celsius:gpu gpu_sensor_count=thermal_readings:gpu" ;;
 	esac
+	# The line's members, one jq for all of them.
+	printf '%s\n' "$line" | jq -r 'to_entries[] | "\(.key)=\(.value)"' > "$scratch/members"
 	for pair in $pairs; do
-		member=${pair%%=*} metric=${program}_${pair#*=}
-		want=$(printf '%s\n' "$line" | jq -r ".$member")
-		got=$(awk -v m="$metric" '$1 == m { print $2 }' "$scratch/metrics")
+		member=${pair%%=*} family=${pair#*=}
+		series="${family%:*}{probe=\"$program\",sensor=\"${family#*:}\"}"
+		want=$(sed -n "s/^$member=//p" "$scratch/members")
+		got=$(awk -v m="$series" '$1 == m { print $2 }' "$scratch/metrics")
 		if [ "$want" = null ]; then
-			[ -z "$got" ] || fail "$metric has a sample ($got) for a null $member in $line"
+			[ -z "$got" ] || fail "$filter: $series has a sample ($got) for a null $member in $line"
 		elif [ -z "$got" ] || ! awk -v a="$want" -v b="$got" 'BEGIN { exit !(a == b) }'; then
-			fail "$metric is '$got', not $want, for $line"
+			fail "$filter: $series is '$got', not $want, for $line"
 		fi
 	done
-	status=$(printf '%s\n' "$line" | jq -r .status)
-	value=0
-	[ "$status" != ok ] || value=1
-	grep "^${program}_ok" "$scratch/metrics" > "$scratch/ok"
-	printf '%s{status="%s"} %s\n' "${program}_ok" "$status" "$value" | cmp -s - "$scratch/ok" ||
-		fail "${program}_ok is '$(cat "$scratch/ok")' for $line"
+	status=$(sed -n 's/^status=//p' "$scratch/members")
+	grep "^thermal_probe_status{probe=\"$program\"" "$scratch/metrics" > "$scratch/status"
+	printf 'thermal_probe_status{probe="%s",status="%s"} 1\n' "$program" "$status" | cmp -s - "$scratch/status" ||
+		fail "$filter: the status of $program is '$(cat "$scratch/status")' for $line"
 }
 
 # live PROFILE: the built probes' lines on the machine PROFILE describes
@@ -121,9 +132,15 @@ $smc"; then
 		roundtrip "$hid"
 		roundtrip "$smc"
 	else
-		fail "the filter refused the probes' lines: $(cat "$scratch/jq.err")"
+		fail "$filter refused the probes' lines: $(cat "$scratch/filter.err")"
 	fi
 }
+# Each filter in turn: awk under every awk at hand, and jq. (The loop's body
+# is not indented: it holds here-documents and two-line strings.)
+filters=awk
+command -v original-awk > /dev/null 2>&1 && filters="$filters original-awk"
+filters="$filters jq"
+for filter in $filters; do
 unset THERMAL_SIM_PROFILE
 live ""
 if [ "$simulated" = 1 ]; then
@@ -157,7 +174,7 @@ $smc_line"; then
 		roundtrip "$hid_line"
 		roundtrip "$smc_line"
 	else
-		fail "the filter refused: $hid_line $smc_line: $(cat "$scratch/jq.err")"
+		fail "$filter refused: $hid_line $smc_line: $(cat "$scratch/filter.err")"
 	fi
 done < "$scratch/hid_samples"
 
@@ -172,53 +189,47 @@ $new"; then
 	roundtrip "$new"
 	roundtrip "$smc_line"
 else
-	fail "the filter refused the logger's lines: $(cat "$scratch/jq.err")"
+	fail "$filter refused the logger's lines: $(cat "$scratch/filter.err")"
 fi
+done
 
-# Names, help texts and types, as a collector serves them.
-scrape '{"gpu_core_c":52.50,"gpu_hotspot_c":60.00,"soc_c":41.25,"gpu_sensors":3,"soc_sensors":2,"status":"ok"}
-{"status":"ok","gpu_smc_c":55.25,"gpu_sensor_count":3}' || fail "the filter refused two ok lines"
-grep -E '^(# (HELP|TYPE) )?(hid|key)thermal_' "$scratch/metrics" > "$scratch/ours"
-cat > "$scratch/expected" <<'END'
-# HELP hidthermal_gpu_core_celsius Hottest accepted GPU core sensor reading of hidthermal, in degrees Celsius.
-# TYPE hidthermal_gpu_core_celsius gauge
-hidthermal_gpu_core_celsius 52.5
-# HELP hidthermal_gpu_hotspot_celsius Hottest accepted GPU hotspot sensor reading of hidthermal, in degrees Celsius.
-# TYPE hidthermal_gpu_hotspot_celsius gauge
-hidthermal_gpu_hotspot_celsius 60
-# HELP hidthermal_gpu_sensors Number of GPU core and hotspot readings that hidthermal accepted.
-# TYPE hidthermal_gpu_sensors gauge
-hidthermal_gpu_sensors 3
-# HELP hidthermal_ok 1 if hidthermal accepted a reading, else 0; the status label holds its status token.
-# TYPE hidthermal_ok gauge
-hidthermal_ok{status="ok"} 1
-# HELP hidthermal_soc_celsius Hottest accepted SoC sensor reading of hidthermal, in degrees Celsius.
-# TYPE hidthermal_soc_celsius gauge
-hidthermal_soc_celsius 41.25
-# HELP hidthermal_soc_sensors Number of SoC readings that hidthermal accepted.
-# TYPE hidthermal_soc_sensors gauge
-hidthermal_soc_sensors 2
-# HELP keythermal_gpu_celsius Hottest accepted GPU key reading of keythermal, in degrees Celsius.
-# TYPE keythermal_gpu_celsius gauge
-keythermal_gpu_celsius 55.25
-# HELP keythermal_gpu_sensors Number of GPU keys whose reading keythermal accepted.
-# TYPE keythermal_gpu_sensors gauge
-keythermal_gpu_sensors 3
-# HELP keythermal_ok 1 if keythermal accepted a reading, else 0; the status label holds its status token.
-# TYPE keythermal_ok gauge
-keythermal_ok{status="ok"} 1
+# Names, labels, help texts and types, as a collector serves them, the same
+# for every filter.
+for filter in $filters; do
+	scrape '{"gpu_core_c":52.50,"gpu_hotspot_c":60.00,"soc_c":41.25,"gpu_sensors":3,"soc_sensors":2,"status":"ok"}
+{"status":"ok","gpu_smc_c":55.25,"gpu_sensor_count":3}' || fail "$filter refused two ok lines"
+	grep -E '^(# (HELP|TYPE) )?thermal_' "$scratch/metrics" > "$scratch/ours"
+	cat > "$scratch/expected" <<'END'
+# HELP thermal_probe_status The status token a probe printed, as the status label; always 1.
+# TYPE thermal_probe_status gauge
+thermal_probe_status{probe="hidthermal",status="ok"} 1
+thermal_probe_status{probe="keythermal",status="ok"} 1
+# HELP thermal_readings Number of readings a probe accepted of one kind of sensor.
+# TYPE thermal_readings gauge
+thermal_readings{probe="hidthermal",sensor="gpu"} 3
+thermal_readings{probe="hidthermal",sensor="soc"} 2
+thermal_readings{probe="keythermal",sensor="gpu"} 3
+# HELP thermal_temperature_celsius Hottest reading a probe accepted of one kind of sensor, in degrees Celsius.
+# TYPE thermal_temperature_celsius gauge
+thermal_temperature_celsius{probe="hidthermal",sensor="gpu_core"} 52.5
+thermal_temperature_celsius{probe="hidthermal",sensor="gpu_hotspot"} 60
+thermal_temperature_celsius{probe="hidthermal",sensor="soc"} 41.25
+thermal_temperature_celsius{probe="keythermal",sensor="gpu"} 55.25
 END
-if ! cmp -s "$scratch/expected" "$scratch/ours"; then
-	fail "the metrics of two ok lines differ from the expected text:"
-	diff "$scratch/expected" "$scratch/ours" >&2
-fi
-
-# Input that is not the probes' lines stops the filter with an error.
-while IFS='|' read -r what input; do
-	if printf '%s' "$input" | jq -rs -f "$filter" > /dev/null 2>&1; then
-		fail "the filter accepted $what"
+	if ! cmp -s "$scratch/expected" "$scratch/ours"; then
+		fail "$filter: the metrics of two ok lines differ from the expected text:"
+		diff "$scratch/expected" "$scratch/ours" >&2
 	fi
-done <<'END'
+done
+
+# Input that is not the probes' lines stops each filter with an error, and
+# it writes nothing.
+for filter in $filters; do
+	while IFS='|' read -r what input; do
+		if printf '%s' "$input" | run_filter > "$scratch/out" 2>/dev/null || [ -s "$scratch/out" ]; then
+			fail "$filter accepted $what"
+		fi
+	done <<'END'
 no line at all|
 a line of neither program|{"temperature":50}
 a line that is not JSON|gpu 50 C
@@ -226,6 +237,7 @@ a temperature given as a string|{"status":"ok","gpu_smc_c":"55.25","gpu_sensor_c
 a line without its counts|{"gpu_core_c":52.50,"gpu_hotspot_c":null,"soc_c":null,"status":"ok"}
 a status that is no token|{"status":"ok\"} 1\nx{a=\"","gpu_smc_c":null,"gpu_sensor_count":0}
 END
-printf '%s\n' "$smc" | jq -r -f "$filter" > /dev/null 2>&1 &&
-	fail "the filter accepted input read without -s"
+done
+printf '%s\n' "$smc" | jq -r -f "$examples/prometheus.jq" > /dev/null 2>&1 &&
+	fail "prometheus.jq accepted input read without -s"
 finish

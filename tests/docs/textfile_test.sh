@@ -1,15 +1,21 @@
 #!/bin/sh
-# textfile_test.sh BIN_DIR EXAMPLES_DIR
+# textfile_test.sh BIN_DIR EXAMPLES_DIR PROFILES_DIR SIMULATED UNPACKED_BIN
 #
-# thermal-textfile.sh replaces its file with prometheus.jq's text for the
-# probes' lines, by renaming a finished temporary file; when a probe or the
-# filter fails it keeps the old file, leaves no temporary file behind and
-# exits 1 with a message.
+# thermal-textfile.sh replaces its file with prometheus.awk's text for the
+# probes' lines, by renaming a finished temporary file whose name is outside
+# the collector's *.prom pattern: node_exporter, scraped while the writer is
+# held mid-write, reads the old file alone, whole. When a step fails it keeps
+# the old file, leaves no temporary file behind, exits 1 and names the step.
+# prometheus.awk (under every awk at hand) and prometheus.jq write the same
+# samples, values equal as numbers, for the lines of every shipped machine
+# profile (with SIMULATED=1) and of every status token.
 set -u
 . "$(dirname "$0")/lib.sh"
-bin=$(cd "$1" && pwd) examples=$2
+bin=$(cd "$1" && pwd) examples=$2 profiles=$3 simulated=$4 unpacked_bin=$5
 writer=$examples/thermal-textfile.sh
-need jq
+need jq curl awk
+exporter=$(PATH=$unpacked_bin:$PATH && command -v prometheus-node-exporter || command -v node_exporter) ||
+	{ echo "FAIL: node_exporter is not installed (tools/install-deps test provides it)" >&2; exit 1; }
 
 dir=$scratch/textfile
 out=$dir/thermal.prom
@@ -30,36 +36,109 @@ before=$(ls -i "$out" | awk '{ print $1 }')
 (umask 077 && PATH=$scratch/probes:$PATH sh "$writer" "$out" 2> "$scratch/err") ||
 	fail "thermal-textfile.sh exited $?: $(cat "$scratch/err")"
 cat "$scratch/hidthermal.printed" "$scratch/keythermal.printed" |
-	jq -rs -f "$examples/prometheus.jq" > "$scratch/expected"
+	awk -f "$examples/prometheus.awk" > "$scratch/expected"
 cmp -s "$scratch/expected" "$out" || fail "the file is not the filter's text for the probes' lines"
 [ "$(ls -i "$out" | awk '{ print $1 }')" != "$before" ] ||
 	fail "the file was rewritten in place, not replaced by a rename"
 ls -l "$out" | grep -q '^-rw-r--r--' || fail "the file is not readable by all: $(ls -l "$out")"
 [ -z "$(leftovers)" ] || fail "files left behind: $(leftovers)"
 
-# Failures: hidthermal is replaced, keythermal still runs.
+# Failures: each names its step, keeps the old file and leaves nothing.
 mkdir "$scratch/fake"
 ln -s "$bin/keythermal" "$scratch/fake/keythermal"
-while IFS='|' read -r what script; do
+while IFS='|' read -r what target script said; do
 	echo previous > "$out"
 	rm -f "$scratch/fake/hidthermal"
 	if [ -n "$script" ]; then
 		printf '#!/bin/sh\n%s\n' "$script" > "$scratch/fake/hidthermal"
 		chmod +x "$scratch/fake/hidthermal"
 	fi
-	PATH=$scratch/fake:/usr/bin:/bin sh "$writer" "$out" 2> "$scratch/err"
+	PATH=$scratch/fake:/usr/bin:/bin sh "$writer" "${target:-$out}" 2> "$scratch/err"
 	status=$?
-	[ "$status" -eq 1 ] || fail "when hidthermal $what, exit status $status, not 1"
-	[ -s "$scratch/err" ] || fail "when hidthermal $what, no message"
-	[ "$(cat "$out")" = previous ] || fail "when hidthermal $what, the old file was not kept"
-	[ -z "$(leftovers)" ] || fail "when hidthermal $what, files left behind: $(leftovers)"
-done <<'END'
-is missing|
-exits nonzero|echo '{"gpu_core_c":null,"gpu_hotspot_c":null,"soc_c":null,"gpu_sensors":0,"soc_sensors":0,"status":"iokit_unavailable"}'; exit 3
-prints text|echo no sensors
-prints a line of neither probe|echo '{"temperature":50}'
+	[ "$status" -eq 1 ] || fail "when $what, exit status $status, not 1"
+	grep -qF -- "$said" "$scratch/err" || fail "when $what, it says: $(cat "$scratch/err")"
+	[ "$(cat "$out")" = previous ] || fail "when $what, the old file was not kept"
+	[ -z "$(leftovers)" ] || fail "when $what, files left behind: $(leftovers)"
+done <<END
+hidthermal is missing|||hidthermal failed to run
+hidthermal exits nonzero||echo '{"status":"iokit_unavailable"}'; exit 3|hidthermal failed to run
+hidthermal prints text||echo no sensors|prometheus.awk refused the probes' lines
+hidthermal prints a line of neither probe||echo '{"temperature":50}'|prometheus.awk refused the probes' lines
+the directory does not exist|$scratch/nonexistent/dir/thermal.prom|exec "$bin/hidthermal"|the directory $scratch/nonexistent/dir does not exist
+no file can be created there|/proc/thermal.prom|exec "$bin/hidthermal"|no file can be created in /proc
 END
-
 sh "$writer" > /dev/null 2>&1
 [ $? -eq 2 ] || fail "thermal-textfile.sh without a file is not a usage error"
+
+# The samples of a filter's text, one "SERIES VALUE" a line, the value as a
+# number (awk's %.17g), sorted.
+samples() {
+	awk '!/^#/ { printf "%s %.17g\n", $1, $2 }' "$1" | sort
+}
+# Every awk at hand, and jq, on LINES: the same samples.
+same_samples() {
+	printf '%s\n' "$1" | jq -rs -f "$examples/prometheus.jq" > "$scratch/by-jq" 2> "$scratch/why" ||
+		{ fail "prometheus.jq refused: $1: $(cat "$scratch/why")"; return; }
+	samples "$scratch/by-jq" > "$scratch/jq.samples"
+	for awk in $awks; do
+		printf '%s\n' "$1" | "$awk" -f "$examples/prometheus.awk" > "$scratch/by-awk" 2> "$scratch/why" ||
+			{ fail "prometheus.awk under $awk refused: $1: $(cat "$scratch/why")"; continue; }
+		samples "$scratch/by-awk" | cmp -s - "$scratch/jq.samples" ||
+			fail "prometheus.awk under $awk and prometheus.jq differ for: $1 ($(samples "$scratch/by-awk" | diff - "$scratch/jq.samples" | tr '\n' ' '))"
+	done
+}
+awks=awk
+command -v original-awk > /dev/null 2>&1 && awks="$awks original-awk"
+compared=0
+if [ "$simulated" = 1 ]; then
+	for profile in "$profiles"/*.profile "$profiles"/machines/*.profile; do
+		same_samples "$(THERMAL_SIM_PROFILE=$profile "$bin/hidthermal")
+$(THERMAL_SIM_PROFILE=$profile "$bin/keythermal")"
+		compared=$((compared + 1))
+	done
+	[ "$compared" -ge 13 ] || fail "only $compared shipped profiles found in $profiles"
+fi
+printf '%s\n' "$SMC_SAMPLES" > "$scratch/smc_samples"
+printf '%s\n' "$HID_SAMPLES" | while IFS= read -r hid_line; do
+	while IFS= read -r smc_line; do
+		same_samples "$hid_line
+$smc_line"
+	done < "$scratch/smc_samples"
+done
+
+# The writer held mid-write: a stand-in awk on its PATH writes half the
+# text, then waits for a file to appear. node_exporter, scraped then, reads
+# the old file alone: no scrape error, each series once.
+exporter_of() {
+	exec "$exporter" --web.listen-address="127.0.0.1:$port" --collector.disable-defaults \
+		--collector.textfile --collector.textfile.directory="$dir" --web.disable-exporter-metrics
+}
+serve node_exporter "$scratch/exporter.log" metrics exporter_of
+PATH=$scratch/probes:$PATH sh "$writer" "$out" 2> "$scratch/err" || fail "the writer failed: $(cat "$scratch/err")"
+mkdir "$scratch/held"
+real_awk=$(command -v awk)
+cat > "$scratch/held/awk" <<END
+#!/bin/sh
+"$real_awk" "\$@" > "$scratch/whole"
+head -c \$((\$(wc -c < "$scratch/whole") / 2)) "$scratch/whole"
+touch "$scratch/halfway"
+while [ ! -e "$scratch/go-on" ]; do sleep 0.05; done
+tail -c +\$((\$(wc -c < "$scratch/whole") / 2 + 1)) "$scratch/whole"
+END
+chmod +x "$scratch/held/awk"
+PATH=$scratch/held:$scratch/probes:$PATH sh "$writer" "$out" 2> "$scratch/err" &
+held=$!
+i=0
+while [ ! -e "$scratch/halfway" ] && [ "$i" -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+[ -e "$scratch/halfway" ] || fail "the held writer did not reach its filter"
+names=$(find "$dir" -type f -name '*.prom' | sed 's|.*/||' | tr '\n' ' ')
+[ "$names" = "thermal.prom " ] || fail "mid-write, the collector's directory holds *.prom files: $names"
+curl -fsS --max-time 5 "http://127.0.0.1:$port/metrics" > "$scratch/metrics" || fail "node_exporter did not answer"
+grep -qx 'node_textfile_scrape_error 0' "$scratch/metrics" ||
+	fail "mid-write, node_exporter fails to read its directory: $(grep textfile "$scratch/metrics")"
+grep '^thermal_' "$scratch/metrics" | sed 's/ .*//' | sort | uniq -d > "$scratch/twice"
+[ ! -s "$scratch/twice" ] || fail "mid-write, node_exporter serves series twice: $(cat "$scratch/twice")"
+[ "$(grep -c '^thermal_' "$scratch/metrics")" -ge 3 ] || fail "mid-write, node_exporter serves no readings"
+touch "$scratch/go-on"
+wait "$held" || fail "the held writer failed: $(cat "$scratch/err")"
 finish

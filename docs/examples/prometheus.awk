@@ -1,0 +1,124 @@
+# Turns the report lines of hidthermal and keythermal into the Prometheus text
+# exposition format, for node_exporter's textfile collector:
+#
+#   { hidthermal; keythermal; } | awk -f prometheus.awk > thermal.prom
+#
+# Any POSIX awk (the one in macOS's base system included) runs it. Each
+# program's line is known by its members, so the lines may come in any order
+# and may carry more members (such as the "time" and "probe" that
+# thermal-log.sh adds); when a program has several lines, its last one counts.
+# A temperature that is null gives no sample. Any other input is refused with
+# a message on standard error, exit status 1 and no output, so that a wrapper
+# keeps its old file. prometheus.jq writes the same samples with jq.
+
+# The members of one flat JSON object, in member[NAME]; 0 when the line is
+# not one.
+function parse(line,    n, i, pair, parts, name) {
+	for (name in member)
+		delete member[name]
+	if (line !~ /^[ \t]*\{.*\}[ \t\r]*$/)
+		return 0
+	sub(/^[ \t]*\{/, "", line)
+	sub(/\}[ \t\r]*$/, "", line)
+	n = split(line, parts, ",")
+	for (i = 1; i <= n; i++) {
+		pair = parts[i]
+		if (pair !~ /^[ \t]*"[a-z_]+"[ \t]*:[ \t]*[^ \t].*$/)
+			return 0
+		name = pair
+		sub(/^[ \t]*"/, "", name)
+		sub(/".*$/, "", name)
+		sub(/^[^:]*:[ \t]*/, "", pair)
+		sub(/[ \t]+$/, "", pair)
+		member[name] = pair
+	}
+	return 1
+}
+
+function number_or_null(name) {
+	return (name in member) && member[name] ~ /^(null|-?[0-9]+(\.[0-9]+)?)$/
+}
+
+function number(name) {
+	return (name in member) && member[name] ~ /^-?[0-9]+(\.[0-9]+)?$/
+}
+
+# The status token without its quotes, or "" when it is not one.
+function status() {
+	if (!("status" in member) || member["status"] !~ /^"[a-z_]+"$/)
+		return ""
+	return substr(member["status"], 2, length(member["status"]) - 2)
+}
+
+function refuse(why) {
+	printf "prometheus.awk: line %d: %s: %s\n", NR, why, $0 > "/dev/stderr"
+	failed = 1
+	exit 1
+}
+
+{
+	if (!parse($0))
+		refuse("not a JSON object of the probes")
+	if ("gpu_core_c" in member) {
+		if (!number_or_null("gpu_core_c") || !number_or_null("gpu_hotspot_c") ||
+		    !number_or_null("soc_c") || !number("gpu_sensors") || !number("soc_sensors"))
+			refuse("a temperature or count of hidthermal is missing or not a number")
+		if (status() == "")
+			refuse("the status of hidthermal is missing or not a token")
+		hid = 1
+		hid_core = member["gpu_core_c"]
+		hid_hotspot = member["gpu_hotspot_c"]
+		hid_soc = member["soc_c"]
+		hid_gpu_count = member["gpu_sensors"]
+		hid_soc_count = member["soc_sensors"]
+		hid_status = status()
+	} else if ("gpu_smc_c" in member) {
+		if (!number_or_null("gpu_smc_c") || !number("gpu_sensor_count"))
+			refuse("the temperature or count of keythermal is missing or not a number")
+		if (status() == "")
+			refuse("the status of keythermal is missing or not a token")
+		smc = 1
+		smc_gpu = member["gpu_smc_c"]
+		smc_count = member["gpu_sensor_count"]
+		smc_status = status()
+	} else {
+		refuse("not a line of hidthermal or keythermal")
+	}
+}
+
+function sample(family, labels, value) {
+	if (value != "null")
+		printf "%s{%s} %s\n", family, labels, value
+}
+
+END {
+	if (failed)
+		exit 1
+	if (!hid && !smc) {
+		print "prometheus.awk: no line of hidthermal or keythermal in the input" > "/dev/stderr"
+		exit 1
+	}
+	print "# HELP thermal_temperature_celsius Hottest reading a probe accepted of one kind of sensor, in degrees Celsius."
+	print "# TYPE thermal_temperature_celsius gauge"
+	if (hid) {
+		sample("thermal_temperature_celsius", "probe=\"hidthermal\",sensor=\"gpu_core\"", hid_core)
+		sample("thermal_temperature_celsius", "probe=\"hidthermal\",sensor=\"gpu_hotspot\"", hid_hotspot)
+		sample("thermal_temperature_celsius", "probe=\"hidthermal\",sensor=\"soc\"", hid_soc)
+	}
+	if (smc)
+		sample("thermal_temperature_celsius", "probe=\"keythermal\",sensor=\"gpu\"", smc_gpu)
+	print "# HELP thermal_readings Number of readings a probe accepted of one kind of sensor."
+	print "# TYPE thermal_readings gauge"
+	if (hid) {
+		sample("thermal_readings", "probe=\"hidthermal\",sensor=\"gpu\"", hid_gpu_count)
+		sample("thermal_readings", "probe=\"hidthermal\",sensor=\"soc\"", hid_soc_count)
+	}
+	if (smc)
+		sample("thermal_readings", "probe=\"keythermal\",sensor=\"gpu\"", smc_count)
+	print "# HELP thermal_probe_status The status token a probe printed, as the status label; always 1."
+	print "# TYPE thermal_probe_status gauge"
+	if (hid)
+		sample("thermal_probe_status", "probe=\"hidthermal\",status=\"" hid_status "\"", 1)
+	if (smc)
+		sample("thermal_probe_status", "probe=\"keythermal\",status=\"" smc_status "\"", 1)
+}
