@@ -140,12 +140,18 @@ int hid_service_count(hid_source *source)
 	return static_cast<int>(count);
 }
 
+/* The "Product" property of the service taken last, +1, or null. */
+static CFTypeRef copy_product(hid_source *source)
+{
+	return reinterpret_cast<service_copy_property_fn>(source->service_copy_property)(
+		source->service, CFSTR("Product"));
+}
+
 bool hid_service_product(hid_source *source, int index, char *name, long size, hid_product *product)
 {
 	/* The array keeps its element; hid_service_temperature uses it again. */
 	source->service = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(source->services), index);
-	CFTypeRef value = reinterpret_cast<service_copy_property_fn>(source->service_copy_property)(
-		source->service, CFSTR("Product"));
+	CFTypeRef value = copy_product(source);
 	if (value == nullptr)
 		return false;
 
@@ -190,8 +196,7 @@ bool hid_service_whole_product(hid_source *source, int, unsigned char *bytes, lo
                                hid_whole_product *whole)
 {
 	*whole = hid_whole_product();
-	CFTypeRef value = reinterpret_cast<service_copy_property_fn>(source->service_copy_property)(
-		source->service, CFSTR("Product"));
+	CFTypeRef value = copy_product(source);
 	if (value == nullptr)
 		return false;
 	whole->type_id = CFGetTypeID(value);
