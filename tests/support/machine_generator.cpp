@@ -56,10 +56,27 @@ const char *const NAMES[] = {
 
 /* Characters that a name may hold and a profile must escape, or that a
  * careless reader would stop at; a Mac gives every name as UTF-8. */
-const std::string ODD_CHARACTERS[] = {
-	"\"", "\\", "#",    std::string(1, '\0'), "\x01",         "\n",
-	"\r", "\t", "\x7f", "\xc3\xbf",           "\xe2\x82\xac", "\xf0\x9f\x98\x80",
-	" ",  "=",  "x"};
+struct piece {
+	const char *bytes;
+	size_t length;
+};
+const piece ODD_CHARACTERS[] = {
+	{"\"", 1},
+	{"\\", 1},
+	{"#", 1},
+	{"\0", 1},
+	{"\x01", 1},
+	{"\n", 1},
+	{"\r", 1},
+	{"\t", 1},
+	{"\x7f", 1},
+	{"\xc3\xbf", 2},
+	{"\xe2\x82\xac", 3},
+	{"\xf0\x9f\x98\x80", 4},
+	{" ", 1},
+	{"=", 1},
+	{"x", 1},
+};
 
 /* Lengths around the 255 bytes hidthermal reads, and below the 1023 the
  * capture keeps whole. */
@@ -151,13 +168,21 @@ size_t character_start(const std::string &name, size_t at)
 std::string random_name(random_source &r)
 {
 	std::string name = r.pick(NAMES);
-	for (size_t odd = r.percent(40) ? 1 + r.below(3) : 0; odd > 0; odd--)
-		name.insert(character_start(name, r.below(name.size() + 1)),
-		            r.pick(ODD_CHARACTERS));
+	for (size_t odd = r.percent(40) ? 1 + r.below(3) : 0; odd > 0; odd--) {
+		const piece &odd_piece = r.pick(ODD_CHARACTERS);
+		name.insert(character_start(name, r.below(name.size() + 1)), odd_piece.bytes,
+		            odd_piece.length);
+	}
 	if (r.percent(8)) {
 		size_t length = r.pick(LONG_LENGTHS);
-		while (name.size() < length)
-			name += r.percent(90) ? std::string("y") : r.pick(ODD_CHARACTERS);
+		while (name.size() < length) {
+			if (r.percent(90)) {
+				name += 'y';
+				continue;
+			}
+			const piece &odd_piece = r.pick(ODD_CHARACTERS);
+			name.append(odd_piece.bytes, odd_piece.length);
+		}
 		/* Cut at a whole character, then fill up to the length. */
 		name.resize(character_start(name, length));
 		name.resize(length, 'y');
