@@ -5,7 +5,9 @@ CMAKE_FLAGS ?=
 # The CMake generator of a build directory is chosen once, when it is first
 # configured (ninja if it is on the PATH then); a configured directory keeps
 # its own, whatever the PATH holds now.
-generator_for = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja 2>/dev/null),-G Ninja))
+# $(shell) is given the PATH itself: make before 4.4 (macOS has 3.81) runs it
+# without what the Makefile exports, such as Homebrew's prefix below.
+generator_for = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell PATH='$(PATH)' command -v ninja 2>/dev/null),-G Ninja))
 GENERATOR = $(call generator_for,$(BUILD))
 ifeq ($(shell uname -s),Darwin)
 # The programs start on macOS 26 or later only: an older Mac is told so

@@ -118,15 +118,16 @@ cat > "$fakes/cmake" <<'END'
 #!/bin/sh
 case $1 in
 -S)
-	build=build gtest=not-found
+	build=build gtest=not-found generator=
 	while [ $# -gt 0 ]; do
 		[ "$1" != -B ] || build=$2
+		[ "$1" != -G ] || generator=$2
 		shift
 	done
 	for prefix in $(echo "${CMAKE_PREFIX_PATH:-}:$PATH" | tr ':' ' '); do
 		[ ! -d "${prefix%/bin}/lib/cmake/GTest" ] || gtest=found
 	done
-	echo "cmake configure (GoogleTest $gtest)" >> "$FAKE_CALLS"
+	echo "cmake configure (GoogleTest $gtest)${generator:+ -G $generator}" >> "$FAKE_CALLS"
 	mkdir -p "$build"
 	suite=no-gtest
 	[ "$gtest" = not-found ] || suite=built
@@ -318,6 +319,8 @@ on_mac() {
 	# What is not missing is installed already.
 	case " $missing " in *" cmake "*) ;; *) cp "$fakes/cmake" "$fakes/ctest" "$scratch/homebrew/bin/" ;; esac
 	case " $missing " in *" googletest "*) ;; *) mkdir -p "$scratch/homebrew/lib/cmake/GTest" ;; esac
+	[ -z "${with_ninja:-}" ] || printf '#!/bin/sh\n' > "$scratch/homebrew/bin/ninja"
+	chmod +x "$scratch/homebrew/bin/"* 2>/dev/null
 	(cd "$scratch/tree" && env -i PATH="$path" FAKE_CALLS="$scratch/calls" FAKE_SYSTEM=Darwin \
 		FAKE_UID=501 FAKE_MISSING="$missing" FAKE_COMPILER=yes FAKE_TOOLS="$fakes" \
 		FAKE_MACOS="${macos:-}" make "$target" BREW_PLACES="$places") > "$scratch/out" 2> "$scratch/said"
@@ -353,6 +356,16 @@ for target in run test; do
 		fail "make $target without Homebrew and cmake says: $(cat "$scratch/said")"
 	[ -z "$calls" ] || fail "make $target without Homebrew and cmake calls: $calls"
 done
+
+# Homebrew's ninja, off the PATH with the rest of Homebrew, is found at the
+# first configure as make puts Homebrew's prefix on the PATH.
+with_ninja=1
+on_mac off-path run ""
+with_ninja=
+case $calls in
+*"cmake configure (GoogleTest found) -G Ninja"*) ;;
+*) fail "make run, Homebrew and its ninja off the PATH: the configure does not use ninja: $calls" ;;
+esac
 
 # A Mac older than macOS 26, where the programs would not start: make run
 # and make test stop in one line, before installing or building anything.
