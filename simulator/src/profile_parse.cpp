@@ -70,20 +70,27 @@ int hex_digit(unsigned char c)
 	return -1;
 }
 
+/* Appends byte c to text as a profile writes it; false when it does not
+ * fit. */
+bool append_shown(char *text, size_t size, size_t *used, unsigned char c)
+{
+	if (*used + 5 > size)
+		return false;
+	if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\')
+		text[(*used)++] = static_cast<char>(c);
+	else
+		*used += static_cast<size_t>(snprintf(text + *used, size - *used, "\\x%02x", c));
+	return true;
+}
+
 /* Shows a value in messages the way it would be written in a profile. */
 const char *shown(const field *f)
 {
 	static char text[80];
 	size_t out = 0;
-	for (size_t i = 0; i < f->value_length && out + 5 < sizeof text; ++i) {
-		unsigned char c = f->value[i];
-		if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-			text[out++] = static_cast<char>(c);
-		} else {
-			snprintf(text + out, sizeof text - out, "\\x%02x", c);
-			out += 4;
-		}
-	}
+	for (size_t i = 0; i < f->value_length; ++i)
+		if (!append_shown(text, sizeof text - 1, &out, f->value[i]))
+			break;
 	text[out] = 0;
 	return text;
 }
@@ -403,19 +410,6 @@ const uint16_t MAC_ROMAN[128] = {
 	0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
 /* clang-format on */
-
-/* Appends byte c to text as a profile writes it; false when it does not
- * fit. */
-bool append_shown(char *text, size_t size, size_t *used, unsigned char c)
-{
-	if (*used + 5 > size)
-		return false;
-	if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\')
-		text[(*used)++] = static_cast<char>(c);
-	else
-		*used += static_cast<size_t>(snprintf(text + *used, size - *used, "\\x%02x", c));
-	return true;
-}
 
 /* A name a Mac gives instead, as a profile writes it, cut to what text
  * holds, and its size in bytes. */

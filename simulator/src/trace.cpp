@@ -157,6 +157,19 @@ void sim_trace_reset(void)
 	}
 }
 
+/* The setup error of a trace file that cannot be opened or written. */
+[[noreturn]] static void unwritable(int error)
+{
+	char message[512];
+	int n = snprintf(message, sizeof message, "trace %s: cannot be written: %s\n", trace_path,
+	                 strerror(error));
+	if (n > 0)
+		sim_write_all(2, message,
+		              static_cast<size_t>(n) < sizeof message ? static_cast<size_t>(n)
+		                                                      : sizeof message - 1);
+	_exit(2);
+}
+
 /* The file never takes descriptor 0, 1 or 2: with one of them closed at
  * start the program would write its own output into the trace. */
 void sim_trace_open_file(const char *path)
@@ -170,31 +183,14 @@ void sim_trace_open_file(const char *path)
 		trace_file = above;
 		errno = saved_errno;
 	}
-	if (trace_file < 0) {
-		char message[512];
-		int n = snprintf(message, sizeof message, "trace %s: cannot be written: %s\n", path,
-		                 strerror(errno));
-		if (n > 0)
-			sim_write_all(2, message,
-			              static_cast<size_t>(n) < sizeof message
-			                      ? static_cast<size_t>(n)
-			                      : sizeof message - 1);
-		_exit(2);
-	}
+	if (trace_file < 0)
+		unwritable(errno);
 }
 
 void sim_trace_check_file(void)
 {
-	if (trace_errno == 0)
-		return;
-	char message[512];
-	int n = snprintf(message, sizeof message, "trace %s: cannot be written: %s\n", trace_path,
-	                 strerror(trace_errno));
-	if (n > 0)
-		sim_write_all(2, message,
-		              static_cast<size_t>(n) < sizeof message ? static_cast<size_t>(n)
-		                                                      : sizeof message - 1);
-	_exit(2);
+	if (trace_errno != 0)
+		unwritable(trace_errno);
 }
 
 void sim_trace_keep_text(void)
