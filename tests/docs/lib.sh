@@ -63,6 +63,11 @@ tokens() {
 	[ -s "$2" ] || fail "check_output lists no status token for $1"
 }
 
+# The awks to run prometheus.awk under: the system's, and the BWK awk of a
+# Mac's base system where it is installed as original-awk.
+awks=awk
+! command -v original-awk > /dev/null 2>&1 || awks="$awks original-awk"
+
 # Servers a test starts, each stopped on every way out.
 pids=
 cleanup() {

@@ -137,9 +137,7 @@ $smc"; then
 }
 # Each filter in turn: awk under every awk at hand, and jq. (The loop's body
 # is not indented: it holds here-documents and two-line strings.)
-filters=awk
-command -v original-awk > /dev/null 2>&1 && filters="$filters original-awk"
-filters="$filters jq"
+filters="$awks jq"
 for filter in $filters; do
 unset THERMAL_SIM_PROFILE
 live ""

@@ -87,8 +87,6 @@ same_samples() {
 			fail "prometheus.awk under $awk and prometheus.jq differ for: $1 ($(samples "$scratch/by-awk" | diff - "$scratch/jq.samples" | tr '\n' ' '))"
 	done
 }
-awks=awk
-command -v original-awk > /dev/null 2>&1 && awks="$awks original-awk"
 compared=0
 if [ "$simulated" = 1 ]; then
 	for profile in "$profiles"/*.profile "$profiles"/machines/*.profile; do
