@@ -6,8 +6,10 @@ CMAKE_FLAGS ?=
 # configured (ninja if it is on the PATH then); a configured directory keeps
 # its own, whatever the PATH holds now.
 # $(shell) is given the PATH itself: make before 4.4 (macOS has 3.81) runs it
-# without what the Makefile exports, such as Homebrew's prefix below.
-generator_for = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell PATH='$(PATH)' command -v ninja 2>/dev/null),-G Ninja))
+# without what the Makefile exports, such as Homebrew's prefix below. The
+# build directory is tested by the shell, and quoted in every recipe: its
+# path may hold a space, which make's own file functions split on.
+generator_for = $(shell [ -f '$(1)/CMakeCache.txt' ] || ! PATH='$(PATH)' command -v ninja >/dev/null 2>&1 || echo '-G Ninja')
 GENERATOR = $(call generator_for,$(BUILD))
 ifeq ($(shell uname -s),Darwin)
 # The programs start on macOS 26 or later only: an older Mac is told so
@@ -77,41 +79,41 @@ macos-version:
 	@$(if $(MACOS_TOO_OLD),$(error make: the programs need macOS 26 or later, and this Mac runs macOS $(MACOS_TOO_OLD); nothing was built))
 
 configure: macos-version deps-build
-	@cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B '$(BUILD)' $(GENERATOR) $(CMAKE_FLAGS) >/dev/null
 
 # What make and make run need of the configure: nothing once the build is
 # generated and no CMAKE_FLAGS are given (the build re-runs CMake itself
 # when a CMake file changes), so that a run with nothing to do is quick.
 configured: macos-version
-	@[ -f $(BUILD)/cmake_install.cmake ] && [ -z '$(CMAKE_FLAGS)' ] || $(MAKE) --no-print-directory configure
+	@[ -f '$(BUILD)/cmake_install.cmake' ] && [ -z '$(CMAKE_FLAGS)' ] || $(MAKE) --no-print-directory configure
 
 # The programs alone (and the simulator beneath them on Linux); the test
 # suites are built by make test.
 PROGRAMS := hidthermal keythermal thermalcapture
 build: configured
-	cmake --build $(BUILD) --target $(PROGRAMS)
+	cmake --build '$(BUILD)' --target $(PROGRAMS)
 
 # The build's cache says whether the programs run on the simulated machine.
-platform = $(shell sed -n 's/^THERMAL_PLATFORM:INTERNAL=//p' $(BUILD)/CMakeCache.txt 2>/dev/null)
+platform = $(shell sed -n 's/^THERMAL_PLATFORM:INTERNAL=//p' '$(BUILD)/CMakeCache.txt' 2>/dev/null)
 
 run: build
 	@if [ "$(platform)" = simulated ]; then \
 		echo "make run: the two lines below come from the simulated machine of $${THERMAL_SIM_PROFILE:-simulator/profiles/default.profile}, not from this computer's sensors"; \
 	fi
-	@$(BUILD)/bin/hidthermal
-	@$(BUILD)/bin/keythermal
+	@'$(BUILD)/bin/hidthermal'
+	@'$(BUILD)/bin/keythermal'
 
 # The build says in its cache whether it has a test suite (THERMAL_TEST_SUITE).
 # tools/run-tests runs it on all cores and prints a summary, with the whole
 # output of each test that failed.
 test: macos-version deps-test configure
-	@case "$$(sed -n 's/^THERMAL_TEST_SUITE:INTERNAL=//p' $(BUILD)/CMakeCache.txt)" in \
+	@case "$$(sed -n 's/^THERMAL_TEST_SUITE:INTERNAL=//p' '$(BUILD)/CMakeCache.txt')" in \
 	built) ;; \
 	off) echo "make test: $(BUILD) is configured without the test suite (THERMAL_TESTS=OFF); configure it with -DTHERMAL_TESTS=ON" >&2; exit 1 ;; \
 	*) echo 'make test: GoogleTest is missing; install it with $(GTEST_INSTALL) (or: tools/install-deps test)' >&2; exit 1 ;; \
 	esac
-	cmake --build $(BUILD)
-	@tools/run-tests $(BUILD)
+	cmake --build '$(BUILD)'
+	@tools/run-tests '$(BUILD)'
 
 # Puts in place what make built, and builds nothing: sudo make install never
 # leaves files of root's in the build. Both programs into $(PREFIX)/bin, the
@@ -121,8 +123,8 @@ test: macos-version deps-test configure
 # Each refusal is make's one line ($(error)). The install manifest is handed
 # to the build's owner, for the next install and uninstall.
 PREFIX ?= /usr/local
-built = $(and $(wildcard $(BUILD)/cmake_install.cmake),\
-	$(filter 3,$(words $(wildcard $(addprefix $(BUILD)/bin/,$(PROGRAMS))))))
+built = $(shell cd '$(BUILD)' 2>/dev/null && [ -f cmake_install.cmake ] && \
+	for program in $(PROGRAMS); do [ -f "bin/$$program" ] || exit; done && echo yes)
 nothing_built = make install: nothing is built in $(BUILD)/ to install; run make first, without sudo
 simulated_refused = make install: refusing to install hidthermal, keythermal and thermalcapture: \
 	they were built against the simulated machine, not macOS, and would print simulated \
@@ -131,15 +133,15 @@ install:
 	@$(if $(built),,$(error $(nothing_built)))
 	@$(if $(filter simulated,$(platform)),$(if $(filter 1,$(THERMAL_INSTALL_SIMULATED)),,$(error $(simulated_refused))))
 	DESTDIR='$(DESTDIR)' THERMAL_INSTALL_SIMULATED='$(THERMAL_INSTALL_SIMULATED)' \
-		cmake --install $(BUILD) --prefix '$(PREFIX)'
-	@[ "$$(id -u)" -ne 0 ] || chown "$$(ls -ldn $(BUILD) | awk '{print $$3 ":" $$4}')" $(BUILD)/install_manifest.txt
+		cmake --install '$(BUILD)' --prefix '$(PREFIX)'
+	@[ "$$(id -u)" -ne 0 ] || chown "$$(ls -ldn '$(BUILD)' | awk '{print $$3 ":" $$4}')" '$(BUILD)/install_manifest.txt'
 
 # Removes exactly the files that the last install put in place (give it the
 # same DESTDIR), and the simulator's directory that it leaves empty.
-uninstall_refused = $(shell DESTDIR='$(DESTDIR)' tools/uninstall --check $(BUILD)/install_manifest.txt)
+uninstall_refused = $(shell DESTDIR='$(DESTDIR)' tools/uninstall --check '$(BUILD)/install_manifest.txt')
 uninstall:
 	@$(if $(uninstall_refused),$(error make uninstall: $(uninstall_refused)))
-	@DESTDIR='$(DESTDIR)' tools/uninstall $(BUILD)/install_manifest.txt
+	@DESTDIR='$(DESTDIR)' tools/uninstall '$(BUILD)/install_manifest.txt'
 
 # Wall time, instructions, size and libraries of both probes against a
 # baseline program, in an optimised build of its own; prints a table on
@@ -148,14 +150,14 @@ uninstall:
 BENCH_BUILD ?= build-bench
 bench: deps-bench
 	@echo "bench: configuring and building the probes and their baselines in $(BENCH_BUILD) (-O2 -g)" >&2
-	@cmake -S . -B $(BENCH_BUILD) $(call generator_for,$(BENCH_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DTHERMAL_BENCH=ON -DTHERMAL_TESTS=OFF > $(BENCH_BUILD).log 2>&1 && \
-		cmake --build $(BENCH_BUILD) >> $(BENCH_BUILD).log 2>&1 || \
-		{ cat $(BENCH_BUILD).log >&2; exit 1; }
-	@python3 bench/bench.py $(BENCH_BUILD)
+	@cmake -S . -B '$(BENCH_BUILD)' $(call generator_for,$(BENCH_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTHERMAL_BENCH=ON -DTHERMAL_TESTS=OFF > '$(BENCH_BUILD).log' 2>&1 && \
+		cmake --build '$(BENCH_BUILD)' >> '$(BENCH_BUILD).log' 2>&1 || \
+		{ cat '$(BENCH_BUILD).log' >&2; exit 1; }
+	@python3 bench/bench.py '$(BENCH_BUILD)'
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf '$(BUILD)'
 
 # Reliability checks, each failing on any finding (see the scripts in tools/):
 # the suite under ASan+UBSan, valgrind on the programs, clang-tidy and

@@ -45,9 +45,10 @@ jq -Rn '[inputs | split(" ") | {labels: {alertname: .[0], instance: .[1], severi
 curl -fsS --max-time 5 -X POST -H 'Content-Type: application/json' --data @"$scratch/post.json" \
 	"$api/alerts" > "$scratch/out" 2>&1 || fail "Alertmanager did not take the alerts: $(cat "$scratch/out")"
 
-# Until Alertmanager shows each alert in the state wanted, or 20 s.
+# Until Alertmanager shows each alert in the state wanted, or a minute (a
+# bound against a hang: a loaded machine may take its time).
 sort "$scratch/alerts" > "$scratch/want"
-deadline=$(($(date +%s) + 20))
+deadline=$(($(date +%s) + 60))
 while :; do
 	curl -fsS --max-time 5 "$api/alerts" > "$scratch/answer" 2>/dev/null &&
 		jq -r '.[] | "\(.labels.alertname) \(.labels.instance) \(.labels.severity) \(.status.state)"' \

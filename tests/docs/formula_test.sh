@@ -22,7 +22,7 @@ need "$ruby" cmake tar
 mkdir "$scratch/src"
 (cd "$src" && tar cf - --exclude './build*' --exclude ./.git --exclude ./.deps .) |
 	(cd "$scratch/src" && tar xf -) || { fail "could not copy $src"; finish; }
-prefix=$scratch/prefix
+prefix=$plain/prefix
 [ "$simulated" = 1 ] && export THERMAL_INSTALL_SIMULATED=1
 (cd "$scratch/src" && CMAKE_BUILD_PARALLEL_LEVEL=2 "$ruby" "$stand_in" "$formula" install "$prefix") \
 	> "$scratch/install.log" 2>&1 || { cat "$scratch/install.log" >&2; fail "the formula's install failed"; finish; }
@@ -38,7 +38,7 @@ done
 hid_line=$(printf '%s\n' "$HID_SAMPLES" | head -n 1)
 smc_line=$(printf '%s\n' "$SMC_SAMPLES" | tail -n 1)
 while IFS='|' read -r fault program body reason; do
-	bad=$scratch/bad
+	bad=$plain/bad
 	rm -rf "$bad"
 	cp -R "$prefix" "$bad"
 	if [ -n "$body" ]; then

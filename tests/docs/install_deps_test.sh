@@ -160,15 +160,15 @@ chmod 755 "$fakes"/*
 
 # run TOOLS SYSTEM UID MISSING COMPILER PURPOSE...: install-deps from a fresh
 # copy in $scratch/tree, with the stand-ins named in TOOLS (comma-separated),
-# where brew-off-path puts brew under $scratch/homebrew instead, named only
+# where brew-off-path puts brew under $plain/homebrew instead, named only
 # in BREW_PLACES, and npm-done leaves the npm packages of the lists in
 # .deps/npm as a past run would; apt-get fails for the package in $fail_on.
 # Its exit status in $status, its messages in $scratch/said, the calls in
 # $scratch/calls.
 fail_on='' no_install=''
 fresh_tree() {
-	rm -rf "${scratch:?}/tree" "${scratch:?}/bin" "${scratch:?}/homebrew"
-	mkdir -p "$scratch/tree/tools" "$scratch/bin" "$scratch/homebrew/bin"
+	rm -rf "${scratch:?}/tree" "${scratch:?}/bin" "${plain:?}/homebrew"
+	mkdir -p "$scratch/tree/tools" "$scratch/bin" "$plain/homebrew/bin"
 	cp -R "$src/Makefile" "$scratch/tree/"
 	cp -R "$src/tools/install-deps" "$src/tools/run-tests" "$src/tools/deps" "$scratch/tree/tools/"
 	: > "$scratch/calls"
@@ -179,7 +179,7 @@ run() {
 	fresh_tree
 	for tool in uname id $(echo "$tools" | tr ',' ' '); do
 		case $tool in
-		brew-off-path) cp "$fakes/brew" "$scratch/homebrew/bin/brew" ;;
+		brew-off-path) cp "$fakes/brew" "$plain/homebrew/bin/brew" ;;
 		npm-done)
 			sed 's/#.*//' "$scratch"/tree/tools/deps/*.npm | while read -r name version; do
 				[ -n "$name" ] || continue
@@ -195,7 +195,7 @@ run() {
 		FAKE_SYSTEM="$system" FAKE_UID="$uid" FAKE_MISSING="$missing" FAKE_COMPILER="$compiler" \
 		FAKE_FAIL="$fail_on" FAKE_TREE="$scratch/tree" FAKE_TOOLS="$fakes" \
 		THERMAL_NO_INSTALL="$no_install" \
-		BREW_PLACES="$scratch/nowhere $scratch/homebrew" \
+		BREW_PLACES="$plain/nowhere $plain/homebrew" \
 		sh tools/install-deps "$@") > "$scratch/out" 2> "$scratch/said"
 	status=$?
 	[ ! -s "$scratch/out" ] || fail "install-deps $* wrote to standard output: $(cat "$scratch/out")"
@@ -207,7 +207,7 @@ apt_install="apt-get install -y -qq --no-install-recommends"
 npm_install="npm install --prefix TREE/.deps/npm --save-exact --no-audit --no-fund"
 validator="@action-validator/cli@0.6.0 @action-validator/core@0.6.0"
 test_formulae=$(sed -n 's/^brew "\([^"]*\)".*/\1/p' "$src/tools/deps/test.Brewfile" | tr '\n' ' ' | sed 's/ $//')
-eval_line="eval \"\$($scratch/homebrew/bin/brew shellenv)\""
+eval_line="eval \"\$($plain/homebrew/bin/brew shellenv)\""
 # Each line of standard input, a case: its name, then run's arguments, then
 # the exit status, messages and calls wanted.
 check_cases() {
@@ -310,17 +310,17 @@ on_mac() {
 		ln -s "$fakes/$tool" "$scratch/bin/$tool"
 	done
 	path=$scratch/bin:$real
-	places=$scratch/nowhere
+	places=$plain/nowhere
 	case $brew in
-	path) path=$scratch/bin:$scratch/homebrew/bin:$real ;;
-	off-path) places=$scratch/homebrew ;;
+	path) path=$scratch/bin:$plain/homebrew/bin:$real ;;
+	off-path) places=$plain/homebrew ;;
 	esac
-	[ "$brew" = none ] || cp "$fakes/brew" "$scratch/homebrew/bin/brew"
+	[ "$brew" = none ] || cp "$fakes/brew" "$plain/homebrew/bin/brew"
 	# What is not missing is installed already.
-	case " $missing " in *" cmake "*) ;; *) cp "$fakes/cmake" "$fakes/ctest" "$scratch/homebrew/bin/" ;; esac
-	case " $missing " in *" googletest "*) ;; *) mkdir -p "$scratch/homebrew/lib/cmake/GTest" ;; esac
-	[ -z "${with_ninja:-}" ] || printf '#!/bin/sh\n' > "$scratch/homebrew/bin/ninja"
-	chmod +x "$scratch/homebrew/bin/"* 2>/dev/null
+	case " $missing " in *" cmake "*) ;; *) cp "$fakes/cmake" "$fakes/ctest" "$plain/homebrew/bin/" ;; esac
+	case " $missing " in *" googletest "*) ;; *) mkdir -p "$plain/homebrew/lib/cmake/GTest" ;; esac
+	[ -z "${with_ninja:-}" ] || printf '#!/bin/sh\n' > "$plain/homebrew/bin/ninja"
+	chmod +x "$plain/homebrew/bin/"* 2>/dev/null
 	(cd "$scratch/tree" && env -i PATH="$path" FAKE_CALLS="$scratch/calls" FAKE_SYSTEM=Darwin \
 		FAKE_UID=501 FAKE_MISSING="$missing" FAKE_COMPILER=yes FAKE_TOOLS="$fakes" \
 		FAKE_MACOS="${macos:-}" make "$target" BREW_PLACES="$places") > "$scratch/out" 2> "$scratch/said"

@@ -30,9 +30,11 @@ cat > "$scratch/plist.dtd" <<'END'
 <!ELEMENT true EMPTY>
 <!ELEMENT false EMPTY>
 END
-# (without the DOCTYPE line, whose DTD is on the network)
+# (without the DOCTYPE line, whose DTD is on the network; the DTD named by
+# a relative path, as xmllint reads its argument as a URI, where a blank
+# does not belong)
 grep -v '^<!DOCTYPE plist ' "$plist" |
-	xmllint --noout --nonet --dtdvalid "$scratch/plist.dtd" - 2> "$scratch/err" ||
+	(cd "$scratch" && xmllint --noout --nonet --dtdvalid plist.dtd -) 2> "$scratch/err" ||
 	fail "$plist is not a property list: $(cat "$scratch/err")"
 
 # value KEY [ELEMENT]: the value of KEY in the top dict.

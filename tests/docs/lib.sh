@@ -35,6 +35,16 @@ lint_page() {
 # A scratch directory, removed on exit with the servers started (cleanup,
 # below).
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/thermal-docs.XXXXXX")
+# $plain: a directory like the scratch one whose path has no blank, for the
+# few things that cannot have one: a Homebrew prefix (Homebrew's own never
+# has one: its shell_output hands the command to a shell, and BREW_PLACES
+# lists prefixes separated by blanks) and the make that CMake's Makefile
+# generator runs (it writes $(MAKE) unquoted). It is the scratch directory
+# unless TMPDIR holds a blank.
+case $scratch in
+*[[:space:]]*) plain=$(mktemp -d /tmp/thermal-docs.XXXXXX) ;;
+*) plain=$scratch ;;
+esac
 trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
 
@@ -73,7 +83,7 @@ pids=
 cleanup() {
 	for pid in $pids; do kill "$pid" 2>/dev/null; done
 	for pid in $pids; do wait "$pid" 2>/dev/null; done
-	rm -rf "$scratch"
+	rm -rf "$scratch" "$plain"
 }
 
 # serve NAME LOG READY FUNCTION ARG...: FUNCTION ARG..., which starts a
@@ -88,7 +98,7 @@ serve() {
 		"$@" > "$log" 2>&1 &
 		pid=$!
 		pids="$pids $pid"
-		for i in $(seq 100); do
+		for i in $(seq 300); do
 			if curl -fsS --max-time 2 "http://127.0.0.1:$port/$ready" > /dev/null 2>&1; then
 				# Not another server that holds the port while ours fails.
 				sleep 0.2

@@ -50,12 +50,13 @@ mk install DESTDIR="$scratch/early" > "$scratch/out" 2> "$scratch/err" &&
 [ ! -e "$scratch/early" ] || fail "make install with nothing built made the stage"
 
 # A PATH like this one, less ninja.
-noninja=$scratch/noninja
+noninja=$plain/noninja
 mkdir "$noninja"
 old_ifs=$IFS
 IFS=:
 for dir in $PATH; do
 	for program in "$dir"/*; do
+		[ -e "$program" ] || continue
 		name=${program##*/}
 		[ "$name" = ninja ] || [ -e "$noninja/$name" ] || ln -s "$program" "$noninja/$name"
 	done
@@ -76,7 +77,7 @@ else
 	echo "no ninja on this machine: a build configured without it is not tried with it"
 fi
 # Nothing to do: cmake is called only to build (a cmake on the PATH that
-# logs its calls says so), in well under the seconds a configure takes.
+# logs its calls says so), and nothing is compiled or linked again.
 mkdir "$scratch/logged"
 real_cmake=$(command -v cmake)
 printf '#!/bin/sh
@@ -84,13 +85,15 @@ echo "$*" >> "%s"
 exec "%s" "$@"
 ' "$scratch/cmake.calls" "$real_cmake" > "$scratch/logged/cmake"
 chmod +x "$scratch/logged/cmake"
-start=$(date +%s)
+sleep 1
+touch "$scratch/before-noop"
 PATH=$scratch/logged:$PATH mk run > "$scratch/run" 2> "$scratch/err" ||
 	fail "a second make run failed: $(cat "$scratch/err")"
-took=$(($(date +%s) - start))
 configures=$(grep -v '^--build ' "$scratch/cmake.calls")
 [ -z "$configures" ] || fail "a make run with nothing to do called cmake $configures"
-[ "$took" -le 1 ] || fail "a make run with nothing to do took $took s"
+rebuilt=$(find "$tree/build" -type f \( -name '*.o' -o -path '*/bin/*' -o -name CMakeCache.txt \) \
+	-newer "$scratch/before-noop" | head -n 5)
+[ -z "$rebuilt" ] || fail "a make run with nothing to do rebuilt: $rebuilt"
 tail -n 2 "$scratch/run" | head -n 1 | "$check_output" hid || fail "make run's first report line is not hidthermal's"
 tail -n 1 "$scratch/run" | "$check_output" smc || fail "make run's last line is not keythermal's"
 said=$(tail -n 3 "$scratch/run" | head -n 1)

@@ -36,7 +36,9 @@ echo "prometheus: $prometheus"
 # Every request is bounded too (--max-time): a server that takes the
 # connection and never answers must not hold the test past its deadline,
 # to be ended by ctest's timeout without saying what it found.
-deadline=$(($(date +%s) + 60))
+# The deadline is a bound against a hang, not a measure: a slow, loaded
+# machine may take its time.
+deadline=$(($(date +%s) + 240))
 
 exporter_of() { # DIR
 	exec "$exporter" --web.listen-address="127.0.0.1:$port" --collector.disable-defaults \

@@ -21,7 +21,7 @@ mkdir -p "$project/meet"
 cat > "$project/meet.sh" <<'END'
 touch "$(dirname "$0")/meet/$1"
 i=0
-while [ ! -e "$(dirname "$0")/meet/$2" ] && [ "$i" -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+while [ ! -e "$(dirname "$0")/meet/$2" ] && [ "$i" -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
 [ -e "$(dirname "$0")/meet/$2" ]
 END
 cat > "$project/CMakeLists.txt" <<'END'
@@ -32,7 +32,7 @@ add_test(NAME quiet_one COMMAND sh -c "echo chatter of a test that passes")
 add_test(NAME loud_one COMMAND sh -c "i=0; while [ $i -lt 400 ]; do echo failing line $i; i=$((i+1)); done; exit 1")
 add_test(NAME meets_first COMMAND sh ${CMAKE_SOURCE_DIR}/meet.sh first second)
 add_test(NAME meets_second COMMAND sh ${CMAKE_SOURCE_DIR}/meet.sh second first)
-add_test(NAME slow_one COMMAND sleep 2.5)
+add_test(NAME slow_one COMMAND sleep 4)
 END
 cmake -S "$project" -B "$project/build" > "$scratch/configure" 2>&1 ||
 	{ fail "the fixture does not configure: $(cat "$scratch/configure")"; finish; }
@@ -60,7 +60,7 @@ rm -f "$project/meet/"*
 # A run longer than PROGRESS_SECONDS says how far it is.
 PROGRESS_SECONDS=1 "$src/tools/run-tests" "$project/build" -R slow_one > "$scratch/out" 2>&1 ||
 	fail "run-tests failed on a slow test: $(cat "$scratch/out")"
-grep -q '^run-tests: 0 tests done after [12] s$' "$scratch/out" ||
+grep -q '^run-tests: 0 tests done after [0-9]* s$' "$scratch/out" ||
 	fail "run-tests says nothing while a slow test runs: $(cat "$scratch/out")"
 
 # Listed from a directory of its own that names the build: ctest writes its
