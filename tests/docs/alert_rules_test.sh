@@ -14,11 +14,7 @@ set -u
 . "$(dirname "$0")/lib.sh"
 examples=$1 rules_tests=$2 readme=$3 unpacked_bin=$4
 rules=$examples/thermal-rules.yml
-promtool=$(PATH=$unpacked_bin:$PATH && command -v promtool) || {
-	echo "FAIL: promtool is not installed (tools/install-deps test provides it: Debian's prometheus package, or brew install prometheus)" >&2
-	exit 1
-}
-echo "promtool: $promtool"
+stack_program promtool "$unpacked_bin" promtool
 
 "$promtool" check config "$examples/prometheus.yml" > "$scratch/out" 2>&1 ||
 	fail "promtool check config prometheus.yml: $(cat "$scratch/out")"

@@ -13,8 +13,7 @@ set -u
 examples=$1 unpacked_bin=$2
 config=$examples/alertmanager.yml
 need curl jq
-amtool=$(PATH=$unpacked_bin:$PATH && command -v amtool) ||
-	{ echo "FAIL: amtool is not installed (tools/install-deps test provides it)" >&2; exit 1; }
+stack_program amtool "$unpacked_bin" amtool
 find_alertmanager "$unpacked_bin"
 
 "$amtool" check-config "$config" > "$scratch/out" 2>&1 || fail "amtool check-config: $(cat "$scratch/out")"

@@ -20,7 +20,7 @@ src=$1
 # this machine has.
 real=$scratch/real
 mkdir "$real"
-for tool in sh sed awk grep dirname mktemp rm mv mkdir ln cat env cp chmod tr make bash getconf; do
+for tool in sh sed awk grep head dirname mktemp rm mv mkdir ln cat env cp chmod tr make bash getconf; do
 	path=$(command -v "$tool") || { fail "$tool is not installed"; finish; }
 	ln -s "$path" "$real/$tool"
 done
@@ -44,10 +44,21 @@ case " $FAKE_MISSING " in *" $name "*) exit 1 ;; esac
 echo 'install ok installed'
 END
 # apt-get, as the real one does, talks on standard output and standard
-# error while it works; FAKE_FAIL names a package it cannot find.
+# error while it works; FAKE_FAIL names a package it cannot find. Its
+# sources are one Debian mirror's (update --print-uris); options (-o) are
+# recorded, and the lists of another suite that they name, read.
 cat > "$fakes/apt-get" <<'END'
 #!/bin/sh
-echo "${FAKE_VIA_SUDO:+sudo }apt-get $*" >> "$FAKE_CALLS"
+echo "${FAKE_VIA_SUDO:+sudo }apt-get $*" | sed "s|${FAKE_TREE:-/nowhere}|TREE|g" >> "$FAKE_CALLS"
+while [ "$1" = -o ]; do
+	case $2 in Dir::State::Lists=*) lists=${2#*=} && mkdir -p "$lists" && cp "${lists%/lists}/sources.list" "$lists/read" ;; esac
+	shift 2
+done
+if [ "$*" = "update --print-uris" ]; then
+	echo "'http://mirror.invalid/debian/dists/bookworm/InRelease' mirror.invalid_debian_dists_bookworm_InRelease 0"
+	echo "'http://mirror.invalid/debian/dists/bookworm-updates/InRelease' mirror.invalid_debian_dists_bookworm-updates_InRelease 0"
+	exit 0
+fi
 echo "Reading package lists..."
 echo "debconf: delaying package configuration, since apt-utils is not installed" >&2
 for name; do
@@ -177,6 +188,13 @@ run() {
 	tools=$1 system=$2 uid=$3 missing=$4 compiler=$5
 	shift 5
 	fresh_tree
+	# What comes from another suite was unpacked by a past run, unless
+	# MISSING names it as SUITE/NAME.
+	sed 's/#.*//' "$scratch"/tree/tools/deps/*.apt | while read -r name how suite; do
+		[ "$how" = unpack ] && [ -n "$suite" ] || continue
+		case " $missing " in *" $suite/$name "*) continue ;; esac
+		mkdir -p "$scratch/tree/.deps/$suite/$name"
+	done
 	for tool in uname id $(echo "$tools" | tr ',' ' '); do
 		case $tool in
 		brew-off-path) cp "$fakes/brew" "$plain/homebrew/bin/brew" ;;
@@ -207,6 +225,7 @@ apt_install="apt-get install -y -qq --no-install-recommends"
 npm_install="npm install --prefix TREE/.deps/npm --save-exact --no-audit --no-fund"
 validator="@action-validator/cli@0.6.0 @action-validator/core@0.6.0"
 test_formulae=$(sed -n 's/^brew "\([^"]*\)".*/\1/p' "$src/tools/deps/test.Brewfile" | tr '\n' ' ' | sed 's/ $//')
+unstable="-o Dir::Etc::SourceList=TREE/.deps/apt-unstable/sources.list -o Dir::Etc::SourceParts=TREE/.deps/apt-unstable/parts -o Dir::State::Lists=TREE/.deps/apt-unstable/lists -o Dir::Cache=TREE/.deps/apt-unstable/cache"
 eval_line="eval \"\$($plain/homebrew/bin/brew shellenv)\""
 # Each line of standard input, a case: its name, then run's arguments, then
 # the exit status, messages and calls wanted.
@@ -227,7 +246,8 @@ Debian as root|$debian|Linux|0|jq ruby||test|0|install-deps: installing jq ruby 
 Debian with sudo|$debian,sudo|Linux|1000|cmake libgtest-dev||build test|0|install-deps: installing cmake (for building), libgtest-dev (for the test suite) with apt-get|sudo apt-get update -qq;sudo $apt_install cmake libgtest-dev
 Debian, a package of two lists|$debian|Linux|0|valgrind hyperfine||check bench|0|install-deps: installing valgrind (for the reliability checks and the benchmark), hyperfine (for the benchmark) with apt-get|apt-get update -qq;$apt_install valgrind hyperfine
 Debian without root or sudo|$debian|Linux|1000|libgtest-dev||test|1|install-deps: missing: libgtest-dev (for the test suite), and installing needs root: as root, run apt-get install libgtest-dev|
-Debian, a program to unpack, without root|$debian|Linux|1000|prometheus-node-exporter||test|0|install-deps: unpacking prometheus-node-exporter (for the test suite) into .deps/ with apt-get download and dpkg-deb; installing would start a service|apt-get download prometheus-node-exporter;dpkg-deb -x prometheus-node-exporter_1.0_amd64.deb
+Debian, a program to unpack, without root|$debian|Linux|1000|prometheus-node-exporter||test|0|install-deps: unpacking prometheus-node-exporter (for the test suite) into .deps/ with apt-get download and dpkg-deb; installing would start a service or mix in another suite|apt-get download prometheus-node-exporter;dpkg-deb -x prometheus-node-exporter_1.0_amd64.deb
+Debian, a program of another suite, without root|$debian|Linux|1000|unstable/promtool||test|0|install-deps: unpacking unstable/promtool (for the test suite) into .deps/ with apt-get download and dpkg-deb; installing would start a service or mix in another suite|apt-get update --print-uris;apt-get $unstable update;apt-get $unstable download promtool;dpkg-deb -x promtool_1.0_amd64.deb
 Debian, the checks' npm packages, without root|dpkg-query,apt-get,npm|Linux|1000|||check|0|install-deps: installing $validator (for the reliability checks) into .deps/npm with npm|$npm_install $validator
 Debian, a package present as a program of its name|$debian,sudo|Linux|1000|cmake sh||build|0|install-deps: installing cmake (for building) with apt-get|sudo apt-get update -qq;sudo $apt_install cmake
 Linux without apt|sudo|Linux|1000|||build|0|install-deps: no apt here to check packages with; needed, by their Debian names: cmake g++ make (for building)|
@@ -245,9 +265,10 @@ END
 # THERMAL_NO_INSTALL=1: nothing installed and nothing called; what is
 # missing, with the commands, and a failure if anything is.
 no_install=1 nothing=
-no_install_debian="install-deps: THERMAL_NO_INSTALL=1, so nothing is installed; missing: cmake (for building), prometheus-node-exporter (for the test suite)
+no_install_debian="install-deps: THERMAL_NO_INSTALL=1, so nothing is installed; missing: cmake (for building), prometheus-node-exporter unstable/promtool (for the test suite)
   apt-get install cmake    (as root)
-  apt-get download prometheus-node-exporter && dpkg-deb -x prometheus-node-exporter_*.deb .deps/prometheus-node-exporter    (its programs, never a service)"
+  apt-get download prometheus-node-exporter && dpkg-deb -x prometheus-node-exporter_*.deb .deps/prometheus-node-exporter    (its programs, never a service)
+  apt-get download promtool && dpkg-deb -x promtool_*.deb .deps/unstable/promtool    (from Debian's unstable suite)"
 no_install_npm="install-deps: THERMAL_NO_INSTALL=1, so nothing is installed; missing: $validator (for the reliability checks)
   npm install --prefix .deps/npm --save-exact $validator"
 no_install_mac="install-deps: THERMAL_NO_INSTALL=1, so nothing is installed; missing: googletest (for the test suite)
@@ -261,7 +282,7 @@ while IFS='|' read -r case tools system uid missing compiler purposes want_statu
 	[ ! -s "$scratch/calls" ] || fail "$case: calls $(cat "$scratch/calls")"
 done <<END
 Debian, nothing missing, installing nothing|$debian,sudo|Linux|1000|||build test|0|nothing
-Debian, packages missing, installing nothing|$debian,sudo|Linux|0|cmake prometheus-node-exporter||build test|1|no_install_debian
+Debian, packages missing, installing nothing|$debian,sudo|Linux|0|cmake prometheus-node-exporter unstable/promtool||build test|1|no_install_debian
 Debian, npm packages missing, installing nothing|dpkg-query,apt-get,npm|Linux|1000|||check|1|no_install_npm
 macOS, a formula missing, installing nothing|$mac|Darwin|501|googletest|yes|test|1|no_install_mac
 END
@@ -288,6 +309,18 @@ program=$scratch/tree/.deps/bin/program-of-prometheus-node-exporter_1.0_amd64.de
 	fail "a second run after unpacking failed: $(cat "$scratch/out")"
 [ ! -s "$scratch/out" ] || fail "a second run after unpacking says: $(cat "$scratch/out")"
 [ "$(wc -l < "$scratch/calls")" -eq 2 ] || fail "a second run after unpacking calls: $(cat "$scratch/calls")"
+
+# A program of another suite is linked from that suite's bin, from a
+# package list of its own that names the machine's mirror and is checked
+# against Debian's keyring.
+run "$debian" Linux 1000 unstable/promtool "" test
+program=$scratch/tree/.deps/unstable/bin/program-of-promtool_1.0_amd64.deb
+[ "$(cat "$program" 2>/dev/null)" = program ] || fail "the program of the unstable suite is not linked from .deps/unstable/bin"
+[ ! -e "$scratch/tree/.deps/bin/program-of-promtool_1.0_amd64.deb" ] ||
+	fail "the program of the unstable suite is linked from .deps/bin, beside Debian 12's"
+want="deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://mirror.invalid/debian unstable main"
+[ "$(cat "$scratch/tree/.deps/apt-unstable/lists/read" 2>/dev/null)" = "$want" ] ||
+	fail "the unstable suite's package list is read from: $(cat "$scratch/tree/.deps/apt-unstable/lists/read" 2>&1)"
 
 # So are the npm packages' programs, and a second run finds the packages.
 run dpkg-query,apt-get,npm Linux 1000 "" "" check

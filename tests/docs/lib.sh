@@ -116,14 +116,33 @@ serve() {
 	exit 1
 }
 
-# find_alertmanager UNPACKED_BIN: $alertmanager, looked for in UNPACKED_BIN
-# (where tools/install-deps unpacks Debian's prometheus-alertmanager), then
-# on the PATH, and alertmanager_of CONFIG DATA_DIR, which runs it for serve
-# on 127.0.0.1:$port with no cluster port.
+# stack_program VAR UNPACKED_BIN NAME...: sets VAR to the path of the first
+# of the NAMEs found for the Prometheus stack under test, and says which,
+# with its version. Looked for in UNPACKED_BIN (where tools/install-deps
+# unpacks a stack), then on the PATH (on a Mac, Homebrew's current stack);
+# with THERMAL_STACK_ALONE=1 (the tests of the second stack), in UNPACKED_BIN
+# alone, so that no program of the other stack stands in for a missing one.
+stack_program() {
+	var=$1 search=$2
+	shift 2
+	[ "${THERMAL_STACK_ALONE:-}" = 1 ] || search=$search:$PATH
+	found=$(
+		PATH=$search
+		for name; do command -v "$name" && exit 0; done
+		exit 1
+	) || {
+		echo "FAIL: $1 is not installed (tools/install-deps test provides it: Debian's packages, or Homebrew's)" >&2
+		exit 1
+	}
+	eval "$var=\$found"
+	echo "$var: $found ($("$found" --version 2>&1 | head -n 1))"
+}
+
+# find_alertmanager UNPACKED_BIN: $alertmanager, looked for as stack_program
+# does, and alertmanager_of CONFIG DATA_DIR, which runs it for serve on
+# 127.0.0.1:$port with no cluster port.
 find_alertmanager() {
-	alertmanager=$(PATH=$1:$PATH && command -v prometheus-alertmanager || command -v alertmanager) ||
-		{ echo "FAIL: Alertmanager is not installed (tools/install-deps test provides it)" >&2; exit 1; }
-	echo "alertmanager: $alertmanager"
+	stack_program alertmanager "$1" prometheus-alertmanager alertmanager
 	alertmanager_share=$(cd "$(dirname "$(readlink -f "$alertmanager")")/../share" 2>/dev/null && pwd)
 }
 # Debian's Alertmanager reads its templates from /usr/share/prometheus/

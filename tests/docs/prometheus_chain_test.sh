@@ -24,15 +24,9 @@ set -u
 . "$(dirname "$0")/lib.sh"
 bin=$(cd "$1" && pwd) examples=$(cd "$2" && pwd) simulated=$3 unpacked_bin=$4 machines=$5
 need jq curl awk
-exporter=$(PATH=$unpacked_bin:$PATH && command -v prometheus-node-exporter || command -v node_exporter) ||
-	{ echo "FAIL: node_exporter is not installed (tools/install-deps test provides it)" >&2; exit 1; }
-prometheus=$(PATH=$unpacked_bin:$PATH && command -v prometheus) || {
-	echo "FAIL: prometheus is not installed (tools/install-deps test provides it: Debian's prometheus package, or brew install prometheus)" >&2
-	exit 1
-}
+stack_program exporter "$unpacked_bin" prometheus-node-exporter node_exporter
+stack_program prometheus "$unpacked_bin" prometheus
 find_alertmanager "$unpacked_bin"
-echo "node_exporter: $exporter"
-echo "prometheus: $prometheus"
 # Every request is bounded too (--max-time): a server that takes the
 # connection and never answers must not hold the test past its deadline,
 # to be ended by ctest's timeout without saying what it found.

@@ -17,9 +17,7 @@ set -u
 . "$(dirname "$0")/lib.sh"
 bin=$1 check_output=$2 examples=$3 simulated=$4 unpacked_bin=$5
 need jq curl awk
-exporter=$(PATH=$unpacked_bin:$PATH && command -v prometheus-node-exporter || command -v node_exporter) ||
-	{ echo "FAIL: node_exporter is not installed (tools/install-deps test provides it)" >&2; exit 1; }
-echo "node_exporter: $exporter"
+stack_program exporter "$unpacked_bin" prometheus-node-exporter node_exporter
 
 # The fixed lines are lines the programs can print, and show every token.
 check_samples() { # KIND SAMPLES

@@ -14,8 +14,7 @@ set -u
 bin=$(cd "$1" && pwd) examples=$2 profiles=$3 simulated=$4 unpacked_bin=$5
 writer=$examples/thermal-textfile.sh
 need jq curl awk
-exporter=$(PATH=$unpacked_bin:$PATH && command -v prometheus-node-exporter || command -v node_exporter) ||
-	{ echo "FAIL: node_exporter is not installed (tools/install-deps test provides it)" >&2; exit 1; }
+stack_program exporter "$unpacked_bin" prometheus-node-exporter node_exporter
 
 dir=$scratch/textfile
 out=$dir/thermal.prom
