@@ -20,6 +20,28 @@ class ThermalProbes < Formula
     system "cmake", "--build", "build"
     # Every program and manual page of the project, as make install does.
     system "cmake", "--install", "build"
+    # The fleet path: the textfile writer with its filter beside it, where
+    # the service below runs it, and the server's examples to copy from.
+    libexec.install "docs/examples/thermal-textfile.sh", "docs/examples/prometheus.awk"
+    pkgshare.install "docs/examples/prometheus.yml", "docs/examples/thermal-rules.yml",
+                     "docs/examples/alertmanager.yml"
+  end
+
+  # The directory of thermal.prom, for node_exporter's textfile collector
+  # (its --collector.textfile.directory, in node_exporter.args).
+  def post_install
+    (var/"thermal-probes").mkpath
+  end
+
+  # brew services start thermal-probes: every 15 s the writer rewrites
+  # thermal.prom with the probes of this formula, found first on the PATH.
+  service do
+    run [opt_libexec/"thermal-textfile.sh", var/"thermal-probes/thermal.prom"]
+    run_type :interval
+    interval 15
+    environment_variables PATH: "#{opt_bin}:#{std_service_path_env}"
+    log_path var/"log/thermal-probes.log"
+    error_log_path var/"log/thermal-probes.log"
   end
 
   test do

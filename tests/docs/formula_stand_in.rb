@@ -1,17 +1,55 @@
-# ruby formula_stand_in.rb FORMULA install|test PREFIX
+# ruby formula_stand_in.rb FORMULA install|test|service PREFIX
 #
 # Runs the install or the test block of a Homebrew formula over a stand-in
 # for the few parts of Homebrew's Formula class that the project's formula
 # uses, so that its commands and checks really run where there is no
 # Homebrew: install in the current directory (a copy of the source tree)
-# into PREFIX, as Homebrew's std_cmake_args say; test against what PREFIX
-# holds, with Minitest's assertions as Homebrew's test blocks have them.
+# into PREFIX, as Homebrew's std_cmake_args say, then post_install; test
+# against what PREFIX holds, with Minitest's assertions as Homebrew's test
+# blocks have them; service prints what the service block says, as JSON
+# (run, run_type, interval, environment_variables, log_path,
+# error_log_path). PREFIX stands for the formula's keg and its opt link,
+# with var under it; Homebrew's own prefix is PREFIX/homebrew, which holds
+# no program of the formula's.
 # Exit 1: the block failed a check (an assertion, a command, JSON). Exit 2:
 # anything else went wrong, in the formula or here.
 require "json"
 require "minitest"
 require "pathname"
 require "tmpdir"
+require "fileutils"
+
+# Homebrew's Pathname#install: copies each file into the directory, which
+# it makes, keeping the file's mode.
+class Pathname
+  def install(*sources)
+    mkpath
+    sources.flatten.each { |source| FileUtils.cp(source.to_s, self, preserve: true) }
+  end
+end
+
+# What a service block says; the formula's paths it names are the
+# formula's own, as Homebrew's Service delegates them.
+class Service
+  attr_reader :settings
+
+  def initialize(formula)
+    @formula = formula
+    @settings = {}
+  end
+
+  %i[bin etc libexec opt_bin opt_libexec opt_pkgshare opt_prefix opt_sbin var].each do |name|
+    define_method(name) { @formula.send(name) }
+  end
+
+  def std_service_path_env
+    "#{@formula.homebrew_prefix}/bin:#{@formula.homebrew_prefix}/sbin:/usr/bin:/bin:/usr/sbin:/sbin"
+  end
+
+  %i[run run_type interval environment_variables log_path error_log_path keep_alive working_dir].each do |name|
+    define_method(name) { |value| @settings[name] = value }
+  end
+end
 
 class Formula
   include Minitest::Assertions
@@ -36,6 +74,11 @@ class Formula
     def test(&block)
       @test_block = block
     end
+
+    def service(&block)
+      @service_block = block
+    end
+    attr_reader :service_block
   end
 
   attr_reader :prefix
@@ -52,6 +95,28 @@ class Formula
   def man1
     prefix/"share/man/man1"
   end
+
+  def libexec
+    prefix/"libexec"
+  end
+
+  def pkgshare
+    prefix/"share/thermal-probes"
+  end
+
+  def var
+    prefix/"var"
+  end
+
+  def homebrew_prefix
+    prefix/"homebrew"
+  end
+
+  alias opt_prefix prefix
+  alias opt_bin bin
+  alias opt_libexec libexec
+  alias opt_pkgshare pkgshare
+  %i[etc opt_sbin].each { |name| define_method(name) { prefix/name.to_s.delete_prefix("opt_") } }
 
   def std_cmake_args
     %W[-DCMAKE_INSTALL_PREFIX=#{prefix} -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_BUILD_TYPE=Release
@@ -71,8 +136,8 @@ class Formula
 end
 
 formula_file, action, prefix = ARGV
-unless formula_file && %w[install test].include?(action) && prefix
-  warn "usage: formula_stand_in.rb FORMULA install|test PREFIX"
+unless formula_file && %w[install test service].include?(action) && prefix
+  warn "usage: formula_stand_in.rb FORMULA install|test|service PREFIX"
   exit 2
 end
 begin
@@ -82,6 +147,14 @@ begin
   formula = Formula.loaded.first.new(prefix)
   if action == "install"
     formula.install
+    formula.post_install if formula.respond_to?(:post_install)
+  elsif action == "service"
+    raise "#{formula_file} has no service block" unless formula.class.service_block
+
+    service = Service.new(formula)
+    service.instance_eval(&formula.class.service_block)
+    puts JSON.generate(service.settings.transform_values { |value| value.is_a?(Array) ? value.map(&:to_s) : value })
+    exit 0
   else
     raise "#{formula_file} has no test block" unless formula.class.test_block
 

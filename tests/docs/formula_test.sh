@@ -6,6 +6,9 @@
 # in a copy of the source tree, builds and installs the probes and their
 # manual pages into a prefix; its test block passes on that prefix, and
 # fails on prefixes where a probe misbehaves or a manual page is missing.
+# Its service block runs the installed textfile writer every 15 s, with a
+# file in the directory its install made and a PATH that finds its own
+# probes first; run exactly so, the writer writes the probes' readings.
 # With SIMULATED=1 the install is that of programs built against the
 # simulated machine (THERMAL_INSTALL_SIMULATED=1).
 set -u
@@ -13,7 +16,7 @@ set -u
 src=$1 ruby=$2 simulated=$3
 formula=$src/packaging/homebrew/thermal-probes.rb
 stand_in=$(dirname "$0")/formula_stand_in.rb
-need "$ruby" cmake tar
+need "$ruby" cmake tar jq
 
 "$ruby" -c "$formula" > "$scratch/syntax" 2>&1 || { fail "$formula is not valid Ruby: $(cat "$scratch/syntax")"; finish; }
 
@@ -33,6 +36,39 @@ done
 [ "$failures" -eq 0 ] || finish
 "$ruby" "$stand_in" "$formula" test "$prefix" > "$scratch/test.log" 2>&1 ||
 	fail "the formula's test fails on what its install put in place: $(cat "$scratch/test.log")"
+for file in share/thermal-probes/prometheus.yml share/thermal-probes/thermal-rules.yml \
+	share/thermal-probes/alertmanager.yml libexec/prometheus.awk; do
+	[ -f "$prefix/$file" ] || fail "the formula's install put no $file into the prefix"
+done
+
+# The service, as brew services runs it.
+"$ruby" "$stand_in" "$formula" service "$prefix" > "$scratch/service.json" 2> "$scratch/service.err" ||
+	{ fail "the formula's service block does not evaluate: $(cat "$scratch/service.err")"; finish; }
+jq -e '.run_type == "interval" and .interval == 15' "$scratch/service.json" > /dev/null ||
+	fail "the service does not run every 15 s: $(cat "$scratch/service.json")"
+writer=$(jq -r '.run[0]' "$scratch/service.json")
+out=$(jq -r '.run[1]' "$scratch/service.json")
+path=$(jq -r '.environment_variables.PATH' "$scratch/service.json")
+{ [ "$writer" = "$prefix/libexec/thermal-textfile.sh" ] && [ -x "$writer" ]; } ||
+	fail "the service does not run the installed writer: $writer"
+[ "$(jq '.run | length' "$scratch/service.json")" -eq 2 ] || fail "the service gives the writer more than its file"
+[ "$out" = "$prefix/var/thermal-probes/thermal.prom" ] && [ -d "${out%/*}" ] ||
+	fail "the service writes $out, not thermal.prom in the directory that the install made"
+[ "${path%%:*}" = "$prefix/bin" ] || fail "the service's PATH does not name the formula's bin first: $path"
+for log in log_path error_log_path; do
+	case $(jq -r ".$log" "$scratch/service.json") in
+	"$prefix/var/log/"*) ;;
+	*) fail "the service's $log is not in Homebrew's var/log: $(jq -r ".$log" "$scratch/service.json")" ;;
+	esac
+done
+# Run as launchd runs it: that command, that PATH and nothing else.
+(cd / && env -i PATH="$path" "$writer" "$out") > "$scratch/writer.log" 2>&1 ||
+	fail "the installed writer, run as the service runs it, fails: $(cat "$scratch/writer.log")"
+for probe in hidthermal keythermal; do
+	grep -q "^thermal_probe_status{probe=\"$probe\"" "$out" 2>/dev/null ||
+		fail "the service's thermal.prom has no status of $probe: $(cat "$out" 2>&1)"
+done
+grep -q '^thermal_temperature_celsius{' "$out" || fail "the service's thermal.prom has no reading: $(cat "$out")"
 
 # Prefixes with one fault each: the test block must fail, for that reason.
 hid_line=$(printf '%s\n' "$HID_SAMPLES" | head -n 1)
