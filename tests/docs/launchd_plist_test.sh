@@ -62,6 +62,7 @@ case $prom in /*.prom) ;; *) fail "the job writes $prom, not an absolute *.prom 
 
 path=$(xmllint --nonet --xpath "string(/plist/dict/key[.='EnvironmentVariables']/following-sibling::dict[1]/key[.='PATH']/following-sibling::string[1])" "$plist")
 case ":$path:" in *:/usr/local/bin:*) ;; *) fail "PATH '$path' lacks /usr/local/bin, where make install puts the probes" ;; esac
+case ":$path:" in *:/opt/homebrew/bin:*) ;; *) fail "PATH '$path' lacks /opt/homebrew/bin, where Homebrew puts the probes" ;; esac
 case ":$path:" in *:/usr/bin:*) ;; *) fail "PATH '$path' lacks /usr/bin, where macOS has awk" ;; esac
 
 # The instructions in the comment install what the job runs, where it runs it.
