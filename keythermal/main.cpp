@@ -1,7 +1,10 @@
 #include "smc_run.h"
+#include "output.h"
 
+/* Exit 0 whatever was read: the line says it. Only a line that could not
+ * be written is a failure. */
 int main()
 {
 	smc_run(stdout);
-	return 0;
+	return output_finish("keythermal", "the report line");
 }

@@ -1,10 +1,10 @@
 /* Writes this machine, as hidthermal and keythermal see it, to standard
  * output as a machine profile for the simulator. */
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "capture.h"
+#include "output.h"
 
 static const char USAGE[] =
 	"usage: thermalcapture > FILE\n"
@@ -15,35 +15,11 @@ static bool asks_for_help(const char *argument)
 	return strcmp(argument, "-h") == 0 || strcmp(argument, "--help") == 0;
 }
 
-/* The reason standard output could not be written, or nullptr. The last
- * flush gives its own reason; an earlier write's is gone by now. */
-static const char *output_failure(void)
-{
-	errno = 0;
-	bool flushed = fflush(stdout) != EOF;
-	if (flushed && !ferror(stdout))
-		return nullptr;
-	if (!flushed && errno != 0)
-		return strerror(errno);
-	return "an earlier write failed, for a reason no longer known";
-}
-
-/* The exit status once what was written to standard output is done with,
- * saying on standard error why it could not be written. */
-static int finish(const char *what)
-{
-	const char *failure = output_failure();
-	if (failure == nullptr)
-		return 0;
-	fprintf(stderr, "thermalcapture: cannot write %s to standard output: %s\n", what, failure);
-	return 1;
-}
-
 int main(int argc, char **argv)
 {
 	if (argc == 2 && asks_for_help(argv[1])) {
 		fputs(USAGE, stdout);
-		return finish("the usage");
+		return output_finish("thermalcapture", "the usage");
 	}
 	if (argc > 1) {
 		/* The first argument it cannot take: after -h, any. */
@@ -65,5 +41,5 @@ int main(int argc, char **argv)
 	capture_smc(stdout, &smc);
 	capture_accounts(stdout, &hid, &smc);
 
-	return finish("the profile");
+	return output_finish("thermalcapture", "the profile");
 }
