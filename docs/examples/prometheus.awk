@@ -98,27 +98,27 @@ END {
 		print "prometheus.awk: no line of hidthermal or keythermal in the input" > "/dev/stderr"
 		exit 1
 	}
-	print "# HELP thermal_temperature_celsius Hottest reading a probe accepted of one kind of sensor, in degrees Celsius."
-	print "# TYPE thermal_temperature_celsius gauge"
+	print "# HELP thermal_probes_temperature_celsius Hottest reading a probe accepted of one kind of sensor (and part of it), in degrees Celsius."
+	print "# TYPE thermal_probes_temperature_celsius gauge"
 	if (hid) {
-		sample("thermal_temperature_celsius", "probe=\"hidthermal\",sensor=\"gpu_core\"", hid_core)
-		sample("thermal_temperature_celsius", "probe=\"hidthermal\",sensor=\"gpu_hotspot\"", hid_hotspot)
-		sample("thermal_temperature_celsius", "probe=\"hidthermal\",sensor=\"soc\"", hid_soc)
+		sample("thermal_probes_temperature_celsius", "probe=\"hidthermal\",sensor=\"gpu\",part=\"core\"", hid_core)
+		sample("thermal_probes_temperature_celsius", "probe=\"hidthermal\",sensor=\"gpu\",part=\"hotspot\"", hid_hotspot)
+		sample("thermal_probes_temperature_celsius", "probe=\"hidthermal\",sensor=\"soc\"", hid_soc)
 	}
 	if (smc)
-		sample("thermal_temperature_celsius", "probe=\"keythermal\",sensor=\"gpu\"", smc_gpu)
-	print "# HELP thermal_readings Number of readings a probe accepted of one kind of sensor."
-	print "# TYPE thermal_readings gauge"
+		sample("thermal_probes_temperature_celsius", "probe=\"keythermal\",sensor=\"gpu\"", smc_gpu)
+	print "# HELP thermal_probes_readings Number of readings a probe accepted of one kind of sensor, the sensor label as the temperatures have it."
+	print "# TYPE thermal_probes_readings gauge"
 	if (hid) {
-		sample("thermal_readings", "probe=\"hidthermal\",sensor=\"gpu\"", hid_gpu_count)
-		sample("thermal_readings", "probe=\"hidthermal\",sensor=\"soc\"", hid_soc_count)
+		sample("thermal_probes_readings", "probe=\"hidthermal\",sensor=\"gpu\"", hid_gpu_count)
+		sample("thermal_probes_readings", "probe=\"hidthermal\",sensor=\"soc\"", hid_soc_count)
 	}
 	if (smc)
-		sample("thermal_readings", "probe=\"keythermal\",sensor=\"gpu\"", smc_count)
-	print "# HELP thermal_probe_status The status token a probe printed, as the status label; always 1."
-	print "# TYPE thermal_probe_status gauge"
+		sample("thermal_probes_readings", "probe=\"keythermal\",sensor=\"gpu\"", smc_count)
+	print "# HELP thermal_probes_status_info The status token a probe printed, as the status label."
+	print "# TYPE thermal_probes_status_info gauge"
 	if (hid)
-		sample("thermal_probe_status", "probe=\"hidthermal\",status=\"" hid_status "\"", 1)
+		sample("thermal_probes_status_info", "probe=\"hidthermal\",status=\"" hid_status "\"", 1)
 	if (smc)
-		sample("thermal_probe_status", "probe=\"keythermal\",status=\"" smc_status "\"", 1)
+		sample("thermal_probes_status_info", "probe=\"keythermal\",status=\"" smc_status "\"", 1)
 }

@@ -41,15 +41,15 @@ if type != "array" then error("run jq with -s, to read all the lines at once") e
 # which would end the whole output).
 | (map(select(is_hid)) | last | if . == null then null else hid_checked end) as $hid
 | (map(select(is_smc)) | last | if . == null then null else smc_checked end) as $smc
-| family("thermal_temperature_celsius"; "Hottest reading a probe accepted of one kind of sensor, in degrees Celsius."),
-  ($hid | values | sample("thermal_temperature_celsius"; "probe=\"hidthermal\",sensor=\"gpu_core\""; .gpu_core_c),
-    sample("thermal_temperature_celsius"; "probe=\"hidthermal\",sensor=\"gpu_hotspot\""; .gpu_hotspot_c),
-    sample("thermal_temperature_celsius"; "probe=\"hidthermal\",sensor=\"soc\""; .soc_c)),
-  ($smc | values | sample("thermal_temperature_celsius"; "probe=\"keythermal\",sensor=\"gpu\""; .gpu_smc_c)),
-  family("thermal_readings"; "Number of readings a probe accepted of one kind of sensor."),
-  ($hid | values | sample("thermal_readings"; "probe=\"hidthermal\",sensor=\"gpu\""; .gpu_sensors),
-    sample("thermal_readings"; "probe=\"hidthermal\",sensor=\"soc\""; .soc_sensors)),
-  ($smc | values | sample("thermal_readings"; "probe=\"keythermal\",sensor=\"gpu\""; .gpu_sensor_count)),
-  family("thermal_probe_status"; "The status token a probe printed, as the status label; always 1."),
-  ($hid | values | sample("thermal_probe_status"; "probe=\"hidthermal\",status=\"\(.status)\""; 1)),
-  ($smc | values | sample("thermal_probe_status"; "probe=\"keythermal\",status=\"\(.status)\""; 1))
+| family("thermal_probes_temperature_celsius"; "Hottest reading a probe accepted of one kind of sensor (and part of it), in degrees Celsius."),
+  ($hid | values | sample("thermal_probes_temperature_celsius"; "probe=\"hidthermal\",sensor=\"gpu\",part=\"core\""; .gpu_core_c),
+    sample("thermal_probes_temperature_celsius"; "probe=\"hidthermal\",sensor=\"gpu\",part=\"hotspot\""; .gpu_hotspot_c),
+    sample("thermal_probes_temperature_celsius"; "probe=\"hidthermal\",sensor=\"soc\""; .soc_c)),
+  ($smc | values | sample("thermal_probes_temperature_celsius"; "probe=\"keythermal\",sensor=\"gpu\""; .gpu_smc_c)),
+  family("thermal_probes_readings"; "Number of readings a probe accepted of one kind of sensor, the sensor label as the temperatures have it."),
+  ($hid | values | sample("thermal_probes_readings"; "probe=\"hidthermal\",sensor=\"gpu\""; .gpu_sensors),
+    sample("thermal_probes_readings"; "probe=\"hidthermal\",sensor=\"soc\""; .soc_sensors)),
+  ($smc | values | sample("thermal_probes_readings"; "probe=\"keythermal\",sensor=\"gpu\""; .gpu_sensor_count)),
+  family("thermal_probes_status_info"; "The status token a probe printed, as the status label."),
+  ($hid | values | sample("thermal_probes_status_info"; "probe=\"hidthermal\",status=\"\(.status)\""; 1)),
+  ($smc | values | sample("thermal_probes_status_info"; "probe=\"keythermal\",status=\"\(.status)\""; 1))

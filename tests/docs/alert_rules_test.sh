@@ -35,7 +35,8 @@ awk '
 		threshold = $NF
 		w = $0; sub(/^.*\[/, "", w); sub(/\].*$/, "", w); window = w
 	}
-	END { flush() }' "$rules" | sort > "$scratch/rules"
+	END { flush() }' "$rules" > "$scratch/rules.in_order"
+sort "$scratch/rules.in_order" > "$scratch/rules"
 [ -s "$scratch/rules" ] || fail "no alert read from thermal-rules.yml"
 # The same from the defaults at the top: "#   NAME SEVERITY ... for FOR",
 # with "above N °C over W" where the alert has a threshold.
@@ -48,6 +49,26 @@ sed -n 's/^#   \(Thermal[A-Za-z]*\) \([a-z]*\) .* for \([0-9]*[smh]\)$/\1 \2 \3/
 	done | sort > "$scratch/stated"
 cmp -s "$scratch/rules" "$scratch/stated" ||
 	fail "the defaults at the top of thermal-rules.yml are not its rules' (- stated, + rules): $(diff "$scratch/stated" "$scratch/rules")"
+
+# Each alert's description states its own numbers: its duration, and its
+# threshold and window where it has them.
+awk '
+	/^ *- (alert|record):/ { name = ($2 == "alert:") ? $3 : ""; in_text = 0; n++ }
+	name != "" && /^ *description: >-$/ { in_text = 1; next }
+	in_text && /^ *[a-z_]+:/ { in_text = 0 }
+	in_text { sub(/^ +/, ""); text[n] = text[n] " " $0; names[n] = name }
+	END { for (i = 1; i <= n; i++) if (i in names) print names[i] "|" text[i] }' "$rules" > "$scratch/descriptions"
+# The rules in file order beside their descriptions, the same alerts.
+paste -d '|' "$scratch/rules.in_order" "$scratch/descriptions" | while IFS='|' read -r rule name text; do
+	# shellcheck disable=SC2086 # the rule's words
+	set -- $rule
+	[ "$1" = "$name" ] || { echo "the rules and descriptions are not read in the same order: $1, $name"; continue; }
+	for said in "${3%m} minute" "$4 °C" "${5%m} minutes"; do
+		case $said in "- °C" | "- minutes") continue ;; esac
+		case $text in *"$said"*) ;; *) echo "the description of $1 ($2) does not say $said:$text" ;; esac
+	done
+done > "$scratch/unsaid"
+[ ! -s "$scratch/unsaid" ] || fail "$(cat "$scratch/unsaid")"
 
 # One base address, at the top and in the rule that holds it; every alert's
 # runbook_url reads it, with the alert's own anchor.
@@ -75,8 +96,8 @@ while read -r alert; do
 	sed -n "/^### $alert\$/,/^##/p" "$scratch/section" > "$scratch/alert"
 	[ -s "$scratch/alert" ] || { fail "the README has no section \"### $alert\" for its runbook link"; continue; }
 	grep "^$alert " "$scratch/rules" | while read -r _ severity duration threshold window; do
-		for said in "$severity" "${duration%m} minutes" "$threshold" "${window%m} minutes"; do
-			[ "$said" = - ] || [ "$said" = "- minutes" ] || grep -q -- "$said" "$scratch/alert" ||
+		for said in "$severity" "${duration%m} minute" "$threshold" "${window%m} minute"; do
+			[ "$said" = - ] || [ "$said" = "- minute" ] || grep -q -- "$said" "$scratch/alert" ||
 				echo "the README's section on $alert does not say $said"
 		done
 	done > "$scratch/missing"

@@ -2,10 +2,12 @@
 # alertmanager_test.sh EXAMPLES_DIR UNPACKED_BIN
 #
 # The Alertmanager example as shipped: amtool accepts alertmanager.yml and
-# routes each severity to its receiver; a real Alertmanager, started on
-# 127.0.0.1 with it and stopped by the test, holds back the hot and
-# no-reading alerts of a Mac whose readings are stale or absent, and the
-# warning of a Mac whose GPU is critical, and nothing else. amtool and
+# routes each severity of each thermal alert to its receiver, and any other
+# alert (another team's, critical or not) to the root's own receiver, never
+# a thermal one; a real Alertmanager, started on 127.0.0.1 with it and
+# stopped by the test, holds back the warning of a Mac whose GPU is
+# critical, and nothing else: not another job's Mac of the same name, nor
+# any alert of a stale Mac. amtool and
 # Alertmanager are looked for in UNPACKED_BIN (where tools/install-deps
 # unpacks Debian's prometheus-alertmanager), then on the PATH.
 set -u
@@ -17,29 +19,38 @@ stack_program amtool "$unpacked_bin" amtool
 find_alertmanager "$unpacked_bin"
 
 "$amtool" check-config "$config" > "$scratch/out" 2>&1 || fail "amtool check-config: $(cat "$scratch/out")"
-for route in critical:thermal-critical warning:thermal-warning; do
-	"$amtool" config routes test --config.file="$config" --verify.receivers="${route#*:}" \
-		alertname=ThermalGpuHot instance=mac:9100 severity="${route%%:*}" > "$scratch/out" 2>&1 ||
-		fail "a ${route%%:*} alert does not go to ${route#*:}: $(cat "$scratch/out")"
-done
+while read -r receiver labels; do
+	# shellcheck disable=SC2086 # the labels are words
+	"$amtool" config routes test --config.file="$config" --verify.receivers="$receiver" \
+		$labels > "$scratch/out" 2>&1 ||
+		fail "$labels does not go to $receiver alone: $(cat "$scratch/out")"
+done <<'END'
+thermal-critical alertname=ThermalGpuHot instance=mac:9100 job=macs severity=critical
+thermal-warning alertname=ThermalGpuHot instance=mac:9100 job=macs severity=warning
+thermal-warning alertname=ThermalReadingsStale instance=mac:9100 job=macs severity=warning
+default alertname=TargetDown instance=db:9100 job=node severity=critical
+default alertname=NodeFilesystemAlmostOutOfSpace instance=db:9100 job=node severity=warning
+default alertname=Watchdog severity=none
+END
 
 serve Alertmanager "$scratch/alertmanager.log" -/ready alertmanager_of "$config" "$scratch/data"
 api=http://127.0.0.1:$port/api/v2
 
-# The alerts Prometheus would send: name, instance, severity, and whether
-# Alertmanager must hold it back.
+# The alerts Prometheus would send: name, instance, job, severity, and
+# whether Alertmanager must hold it back. The laptop and the build-farm
+# Mac share an instance name, in two jobs.
 cat > "$scratch/alerts" <<'END'
-ThermalReadingsStale stale:9100 warning active
-ThermalGpuHot stale:9100 warning suppressed
-ThermalNoGpuReading stale:9100 warning suppressed
-ThermalReadingsAbsent absent:9100 warning active
-ThermalNoGpuReading absent:9100 warning suppressed
-ThermalGpuHot hot:9100 warning active
-ThermalNoGpuReading blind:9100 warning active
-ThermalGpuHot burning:9100 critical active
-ThermalGpuHot burning:9100 warning suppressed
+ThermalReadingsStale stale:9100 macs warning active
+ThermalReadingsAbsent absent:9100 macs warning active
+ThermalGpuHot hot:9100 macs warning active
+ThermalNoGpuReading blind:9100 macs warning active
+ThermalGpuHot burning:9100 macs critical active
+ThermalGpuHot burning:9100 macs warning suppressed
+ThermalReadingsStale mac-07:9100 laptops warning active
+ThermalGpuHot mac-07:9100 buildfarm critical active
+ThermalGpuHot mac-07:9100 laptops warning active
 END
-jq -Rn '[inputs | split(" ") | {labels: {alertname: .[0], instance: .[1], severity: .[2], job: "macs"},
+jq -Rn '[inputs | split(" ") | {labels: {alertname: .[0], instance: .[1], job: .[2], severity: .[3]},
 	annotations: {summary: "test"}}]' "$scratch/alerts" > "$scratch/post.json"
 curl -fsS --max-time 5 -X POST -H 'Content-Type: application/json' --data @"$scratch/post.json" \
 	"$api/alerts" > "$scratch/out" 2>&1 || fail "Alertmanager did not take the alerts: $(cat "$scratch/out")"
@@ -50,7 +61,7 @@ sort "$scratch/alerts" > "$scratch/want"
 deadline=$(($(date +%s) + 60))
 while :; do
 	curl -fsS --max-time 5 "$api/alerts" > "$scratch/answer" 2>/dev/null &&
-		jq -r '.[] | "\(.labels.alertname) \(.labels.instance) \(.labels.severity) \(.status.state)"' \
+		jq -r '.[] | "\(.labels.alertname) \(.labels.instance) \(.labels.job) \(.labels.severity) \(.status.state)"' \
 			"$scratch/answer" | sort > "$scratch/got"
 	cmp -s "$scratch/want" "$scratch/got" && break
 	if [ "$(date +%s)" -ge "$deadline" ]; then

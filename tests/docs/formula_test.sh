@@ -65,10 +65,10 @@ done
 (cd / && env -i PATH="$path" "$writer" "$out") > "$scratch/writer.log" 2>&1 ||
 	fail "the installed writer, run as the service runs it, fails: $(cat "$scratch/writer.log")"
 for probe in hidthermal keythermal; do
-	grep -q "^thermal_probe_status{probe=\"$probe\"" "$out" 2>/dev/null ||
+	grep -q "^thermal_probes_status_info{probe=\"$probe\"" "$out" 2>/dev/null ||
 		fail "the service's thermal.prom has no status of $probe: $(cat "$out" 2>&1)"
 done
-grep -q '^thermal_temperature_celsius{' "$out" || fail "the service's thermal.prom has no reading: $(cat "$out")"
+grep -q '^thermal_probes_temperature_celsius{' "$out" || fail "the service's thermal.prom has no reading: $(cat "$out")"
 
 # Prefixes with one fault each: the test block must fail, for that reason.
 hid_line=$(printf '%s\n' "$HID_SAMPLES" | head -n 1)

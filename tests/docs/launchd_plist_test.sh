@@ -83,7 +83,7 @@ mkdir -p "$root$scriptdir" "$root$(dirname "$prom")"
 cp "$examples/thermal-textfile.sh" "$examples/prometheus.awk" "$root$scriptdir/"
 env -i PATH="$bin:$path" "$shell" "$root$script" "$root$prom" 2> "$scratch/err" ||
 	fail "the job's command failed: $(cat "$scratch/err")"
-grep -q '^thermal_probe_status{probe="hidthermal",status="[a-z_]*"} 1$' "$root$prom" &&
-	grep -q '^thermal_probe_status{probe="keythermal",status="[a-z_]*"} 1$' "$root$prom" ||
+grep -q '^thermal_probes_status_info{probe="hidthermal",status="[a-z_]*"} 1$' "$root$prom" &&
+	grep -q '^thermal_probes_status_info{probe="keythermal",status="[a-z_]*"} 1$' "$root$prom" ||
 	fail "the job wrote no status of both probes to $prom"
 finish

@@ -168,16 +168,16 @@ while read -r _ machine; do
 	jq -r --arg m "$machine" '
 		def rows($probe; $pairs): . as $line
 			| ($pairs[] | select($line[.[0]] != null) | "\(.[1])\($probe)\(.[2])} \($m) \($line[.[0]])"),
-			  "thermal_probe_status{probe=\"\($probe)\",status=\"\(.status)\"} \($m) 1";
+			  "thermal_probes_status_info{probe=\"\($probe)\",status=\"\(.status)\"} \($m) 1";
 		if has("gpu_core_c") then
-			rows("hidthermal"; [["gpu_core_c", "thermal_temperature_celsius{probe=\"", "\",sensor=\"gpu_core\""],
-				["gpu_hotspot_c", "thermal_temperature_celsius{probe=\"", "\",sensor=\"gpu_hotspot\""],
-				["soc_c", "thermal_temperature_celsius{probe=\"", "\",sensor=\"soc\""],
-				["gpu_sensors", "thermal_readings{probe=\"", "\",sensor=\"gpu\""],
-				["soc_sensors", "thermal_readings{probe=\"", "\",sensor=\"soc\""]])
+			rows("hidthermal"; [["gpu_core_c", "thermal_probes_temperature_celsius{probe=\"", "\",sensor=\"gpu_core\""],
+				["gpu_hotspot_c", "thermal_probes_temperature_celsius{probe=\"", "\",sensor=\"gpu_hotspot\""],
+				["soc_c", "thermal_probes_temperature_celsius{probe=\"", "\",sensor=\"soc\""],
+				["gpu_sensors", "thermal_probes_readings{probe=\"", "\",sensor=\"gpu\""],
+				["soc_sensors", "thermal_probes_readings{probe=\"", "\",sensor=\"soc\""]])
 		else
-			rows("keythermal"; [["gpu_smc_c", "thermal_temperature_celsius{probe=\"", "\",sensor=\"gpu\""],
-				["gpu_sensor_count", "thermal_readings{probe=\"", "\",sensor=\"gpu\""]])
+			rows("keythermal"; [["gpu_smc_c", "thermal_probes_temperature_celsius{probe=\"", "\",sensor=\"gpu\""],
+				["gpu_sensor_count", "thermal_probes_readings{probe=\"", "\",sensor=\"gpu\""]])
 		end' "$dir/printed" >> "$scratch/want.readings"
 	jq -rs --arg m "$machine" '[.[] | .gpu_core_c, .gpu_hotspot_c, .gpu_smc_c | numbers] | max | values
 		| "hottest \($m) \(.)"' "$dir/printed" >> "$scratch/want.hottest"
@@ -224,7 +224,7 @@ jq -Rn '[inputs | split(" ") | {key: .[0], value: .[1]}] | from_entries' "$scrat
 # change is stale), or the deadline.
 # shellcheck disable=SC2016 # jq's variables
 while :; do
-	query readings '{__name__=~"thermal_temperature_celsius|thermal_readings|thermal_probe_status"}' \
+	query readings '{__name__=~"thermal_probes_temperature_celsius|thermal_probes_readings|thermal_probes_status_info"}' \
 		'"\($l.__name__){probe=\"\($l.probe)\",\(if $l.sensor then "sensor=\"\($l.sensor)\"" else "status=\"\($l.status)\"" end)} \($m) \($v)"'
 	query hottest 'instance:thermal_gpu_celsius:max' '"hottest \($m) \($v)"'
 	query alerts 'ALERTS' '"\($l.alertname) \($m) \($l.severity)"'

@@ -7,7 +7,7 @@
 # lines the built probes print (with SIMULATED=1, on simulated machines that
 # give every status token) and for a fixed line of every status token, each
 # number in the lines comes back as its sample, a null temperature as no
-# sample, and the status as the one thermal_probe_status of its probe,
+# sample, and the status as the one thermal_probes_status_info of its probe,
 # without a parse error. The names, labels and help texts are pinned for one
 # pair of lines, and input that is not the probes' lines is refused.
 # node_exporter is looked for in UNPACKED_BIN (where tools/install-deps
@@ -71,13 +71,17 @@ run_filter() {
 }
 
 # scrape LINES: the filter's text for LINES, as node_exporter serves it, in
-# $scratch/metrics; nonzero when the filter refused the lines.
+# $scratch/metrics; nonzero when the filter refused the lines. node_exporter
+# gives every sample of a family the labels of all of them, an empty part
+# where a temperature has none; an empty label is no label to Prometheus,
+# and none is kept here.
 scrape() {
 	printf '%s\n' "$1" | run_filter > "$textdir/.thermal.prom.tmp" 2> "$scratch/filter.err" ||
 		return 1
 	mv "$textdir/.thermal.prom.tmp" "$textdir/thermal.prom"
-	curl -fsS "http://127.0.0.1:$port/metrics" > "$scratch/metrics" ||
+	curl -fsS "http://127.0.0.1:$port/metrics" > "$scratch/served" ||
 		fail "node_exporter did not answer"
+	sed 's/part="",//' "$scratch/served" > "$scratch/metrics"
 	grep -qx 'node_textfile_scrape_error 0' "$scratch/metrics" ||
 		fail "$filter: node_exporter could not parse the filter's text for: $1 $(cat "$scratch/exporter.log")"
 }
@@ -88,17 +92,21 @@ roundtrip() {
 	case $line in
 	*'"gpu_core_c"'*)
 		program=hidthermal
-		pairs="gpu_core_c=thermal_temperature_celsius:gpu_core gpu_hotspot_c=thermal_temperature_celsius:gpu_hotspot"
-		pairs="$pairs soc_c=thermal_temperature_celsius:soc gpu_sensors=thermal_readings:gpu soc_sensors=thermal_readings:soc" ;;
+		pairs="gpu_core_c=thermal_probes_temperature_celsius:core:gpu gpu_hotspot_c=thermal_probes_temperature_celsius:hotspot:gpu"
+		pairs="$pairs soc_c=thermal_probes_temperature_celsius::soc gpu_sensors=thermal_probes_readings::gpu soc_sensors=thermal_probes_readings::soc" ;;
 	*)
 		program=keythermal
-		pairs="gpu_smc_c=thermal_temperature_celsius:gpu gpu_sensor_count=thermal_readings:gpu" ;;
+		pairs="gpu_smc_c=thermal_probes_temperature_celsius::gpu gpu_sensor_count=thermal_probes_readings::gpu" ;;
 	esac
 	# The line's members, one jq for all of them.
 	printf '%s\n' "$line" | jq -r 'to_entries[] | "\(.key)=\(.value)"' > "$scratch/members"
 	for pair in $pairs; do
+		# MEMBER=FAMILY:PART:SENSOR, the labels sorted as node_exporter
+		# serves them.
 		member=${pair%%=*} family=${pair#*=}
-		series="${family%:*}{probe=\"$program\",sensor=\"${family#*:}\"}"
+		sensor=${family##*:} family=${family%:*}
+		part=${family##*:} family=${family%:*}
+		series="$family{${part:+part=\"$part\",}probe=\"$program\",sensor=\"$sensor\"}"
 		want=$(sed -n "s/^$member=//p" "$scratch/members")
 		got=$(awk -v m="$series" '$1 == m { print $2 }' "$scratch/metrics")
 		if [ "$want" = null ]; then
@@ -108,8 +116,8 @@ roundtrip() {
 		fi
 	done
 	status=$(sed -n 's/^status=//p' "$scratch/members")
-	grep "^thermal_probe_status{probe=\"$program\"" "$scratch/metrics" > "$scratch/status"
-	printf 'thermal_probe_status{probe="%s",status="%s"} 1\n' "$program" "$status" | cmp -s - "$scratch/status" ||
+	grep "^thermal_probes_status_info{probe=\"$program\"" "$scratch/metrics" > "$scratch/status"
+	printf 'thermal_probes_status_info{probe="%s",status="%s"} 1\n' "$program" "$status" | cmp -s - "$scratch/status" ||
 		fail "$filter: the status of $program is '$(cat "$scratch/status")' for $line"
 }
 
@@ -196,21 +204,21 @@ for filter in $filters; do
 {"status":"ok","gpu_smc_c":55.25,"gpu_sensor_count":3}' || fail "$filter refused two ok lines"
 	grep -E '^(# (HELP|TYPE) )?thermal_' "$scratch/metrics" > "$scratch/ours"
 	cat > "$scratch/expected" <<'END'
-# HELP thermal_probe_status The status token a probe printed, as the status label; always 1.
-# TYPE thermal_probe_status gauge
-thermal_probe_status{probe="hidthermal",status="ok"} 1
-thermal_probe_status{probe="keythermal",status="ok"} 1
-# HELP thermal_readings Number of readings a probe accepted of one kind of sensor.
-# TYPE thermal_readings gauge
-thermal_readings{probe="hidthermal",sensor="gpu"} 3
-thermal_readings{probe="hidthermal",sensor="soc"} 2
-thermal_readings{probe="keythermal",sensor="gpu"} 3
-# HELP thermal_temperature_celsius Hottest reading a probe accepted of one kind of sensor, in degrees Celsius.
-# TYPE thermal_temperature_celsius gauge
-thermal_temperature_celsius{probe="hidthermal",sensor="gpu_core"} 52.5
-thermal_temperature_celsius{probe="hidthermal",sensor="gpu_hotspot"} 60
-thermal_temperature_celsius{probe="hidthermal",sensor="soc"} 41.25
-thermal_temperature_celsius{probe="keythermal",sensor="gpu"} 55.25
+# HELP thermal_probes_readings Number of readings a probe accepted of one kind of sensor, the sensor label as the temperatures have it.
+# TYPE thermal_probes_readings gauge
+thermal_probes_readings{probe="hidthermal",sensor="gpu"} 3
+thermal_probes_readings{probe="hidthermal",sensor="soc"} 2
+thermal_probes_readings{probe="keythermal",sensor="gpu"} 3
+# HELP thermal_probes_status_info The status token a probe printed, as the status label.
+# TYPE thermal_probes_status_info gauge
+thermal_probes_status_info{probe="hidthermal",status="ok"} 1
+thermal_probes_status_info{probe="keythermal",status="ok"} 1
+# HELP thermal_probes_temperature_celsius Hottest reading a probe accepted of one kind of sensor (and part of it), in degrees Celsius.
+# TYPE thermal_probes_temperature_celsius gauge
+thermal_probes_temperature_celsius{probe="hidthermal",sensor="soc"} 41.25
+thermal_probes_temperature_celsius{probe="keythermal",sensor="gpu"} 55.25
+thermal_probes_temperature_celsius{part="core",probe="hidthermal",sensor="gpu"} 52.5
+thermal_probes_temperature_celsius{part="hotspot",probe="hidthermal",sensor="gpu"} 60
 END
 	if ! cmp -s "$scratch/expected" "$scratch/ours"; then
 		fail "$filter: the metrics of two ok lines differ from the expected text:"
