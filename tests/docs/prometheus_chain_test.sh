@@ -12,7 +12,11 @@
 # of them one probe never reads); and broken ones that must start exactly
 # their alerts: a hot GPU, a critical one, both probes failing, a writer that
 # stopped, a file that is missing. Else this machine, healthy, and the stopped
-# and missing ones. From Prometheus's HTTP API the test reads back the
+# and missing ones. The first healthy Mac's textfile directory also holds
+# another team's file, which defines a family of its own with its own help
+# text; and a Linux server's node_exporter, with a textfile directory and
+# no thermal.prom, is scraped by a job of its own ("node"): neither may
+# change a reading or start an alert. From Prometheus's HTTP API the test reads back the
 # samples the probes' lines give (as numbers, whichever jq wrote the expected
 # side), the hottest GPU reading of each Mac, and the alerts pending (each
 # needs minutes to fire). Everything listens on 127.0.0.1 at ports free at
@@ -121,18 +125,30 @@ while IFS='|' read -r machine profile writes _; do
 done < "$scratch/machines.list"
 [ "$failures" -eq 0 ] || finish
 
+# Another team's file beside ours, in the first healthy Mac's directory: a
+# family named as ours once was, with another help text.
+neighbour=$(grep -m 1 '|again|' "$scratch/machines.list" | cut -d'|' -f1)
+printf '%s\n' '# HELP thermal_temperature_celsius Rack inlet temperature, from another team.' \
+	'# TYPE thermal_temperature_celsius gauge' 'thermal_temperature_celsius{zone="inlet"} 24' \
+	> "$scratch/mac/$neighbour/textfile/inlet.prom"
+# A Linux server's node_exporter, of the job "node".
+mkdir -p "$scratch/linux/textfile"
+serve "node_exporter of a Linux server" "$scratch/linux/exporter.log" metrics exporter_of "$scratch/linux"
+linux_target=127.0.0.1:$port
+
 serve Alertmanager "$scratch/alertmanager.log" -/ready alertmanager_of "$examples/alertmanager.yml" \
 	"$scratch/alertmanager"
 alertmanager_port=$port
 
-# The shipped prometheus.yml with three changes: both intervals 1s instead of
-# 15s, the example targets replaced by the node_exporters above, and the
-# Alertmanager by the one above. Beside it, thermal-rules.yml is a link to
-# the shipped file, which it loads as is.
+# The shipped prometheus.yml with four changes: both intervals 1s instead of
+# 15s, the example targets replaced by the node_exporters above, the
+# Alertmanager by the one above, and a job "node" for the Linux server.
+# Beside it, thermal-rules.yml is a link to the shipped file, which it loads
+# as is.
 mkdir "$scratch/prometheus"
 ln -s "$examples/thermal-rules.yml" "$scratch/prometheus/thermal-rules.yml"
 config=$scratch/prometheus/prometheus.yml
-awk -v targets="$scratch/targets" -v alertmanager="127.0.0.1:$alertmanager_port" '
+awk -v targets="$scratch/targets" -v alertmanager="127.0.0.1:$alertmanager_port" -v linux="$linux_target" '
 	/^  (scrape|evaluation)_interval: 15s$/ { sub(/15s/, "1s"); intervals++ }
 	/^            - [^ ]+:9093$/ { print "            - " alertmanager; managers++; next }
 	/^          - [^ ]+:9100$/ {
@@ -141,7 +157,10 @@ awk -v targets="$scratch/targets" -v alertmanager="127.0.0.1:$alertmanager_port"
 		next
 	}
 	{ print }
-	END { if (intervals != 2 || !listed || managers != 1) exit 1 }' "$examples/prometheus.yml" > "$config" ||
+	END {
+		if (intervals != 2 || !listed || managers != 1) exit 1
+		printf "  - job_name: node\n    static_configs:\n      - targets:\n          - %s\n", linux
+	}' "$examples/prometheus.yml" > "$config" ||
 	{ echo "FAIL: prometheus.yml has no longer two intervals of 15s, targets on port 9100 and an Alertmanager on 9093 to replace" >&2; exit 1; }
 serve Prometheus "$scratch/prometheus.log" -/ready prometheus_of "$scratch/prometheus"
 started=$(date +%s)
@@ -170,8 +189,8 @@ while read -r _ machine; do
 			| ($pairs[] | select($line[.[0]] != null) | "\(.[1])\($probe)\(.[2])} \($m) \($line[.[0]])"),
 			  "thermal_probes_status_info{probe=\"\($probe)\",status=\"\(.status)\"} \($m) 1";
 		if has("gpu_core_c") then
-			rows("hidthermal"; [["gpu_core_c", "thermal_probes_temperature_celsius{probe=\"", "\",sensor=\"gpu_core\""],
-				["gpu_hotspot_c", "thermal_probes_temperature_celsius{probe=\"", "\",sensor=\"gpu_hotspot\""],
+			rows("hidthermal"; [["gpu_core_c", "thermal_probes_temperature_celsius{probe=\"", "\",sensor=\"gpu\",part=\"core\""],
+				["gpu_hotspot_c", "thermal_probes_temperature_celsius{probe=\"", "\",sensor=\"gpu\",part=\"hotspot\""],
 				["soc_c", "thermal_probes_temperature_celsius{probe=\"", "\",sensor=\"soc\""],
 				["gpu_sensors", "thermal_probes_readings{probe=\"", "\",sensor=\"gpu\""],
 				["soc_sensors", "thermal_probes_readings{probe=\"", "\",sensor=\"soc\""]])
@@ -225,7 +244,7 @@ jq -Rn '[inputs | split(" ") | {key: .[0], value: .[1]}] | from_entries' "$scrat
 # shellcheck disable=SC2016 # jq's variables
 while :; do
 	query readings '{__name__=~"thermal_probes_temperature_celsius|thermal_probes_readings|thermal_probes_status_info"}' \
-		'"\($l.__name__){probe=\"\($l.probe)\",\(if $l.sensor then "sensor=\"\($l.sensor)\"" else "status=\"\($l.status)\"" end)} \($m) \($v)"'
+		'"\($l.__name__){probe=\"\($l.probe)\",\(if $l.sensor then "sensor=\"\($l.sensor)\"\(if $l.part then ",part=\"\($l.part)\"" else "" end)" else "status=\"\($l.status)\"" end)} \($m) \($v)"'
 	query hottest 'instance:thermal_gpu_celsius:max' '"hottest \($m) \($v)"'
 	query alerts 'ALERTS' '"\($l.alertname) \($m) \($l.severity)"'
 	settled=yes
