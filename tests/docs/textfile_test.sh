@@ -66,8 +66,55 @@ hidthermal prints a line of neither probe||echo '{"temperature":50}'|prometheus.
 the directory does not exist|$scratch/nonexistent/dir/thermal.prom|exec "$bin/hidthermal"|the directory $scratch/nonexistent/dir does not exist
 no file can be created there|/proc/thermal.prom|exec "$bin/hidthermal"|no file can be created in /proc
 END
-sh "$writer" > /dev/null 2>&1
-[ $? -eq 2 ] || fail "thermal-textfile.sh without a file is not a usage error"
+for arguments in "" "-t" "-t 0 $out" "-t x $out" "-t 1 $out $out"; do
+	# shellcheck disable=SC2086 # the words are the arguments
+	sh "$writer" $arguments > /dev/null 2>&1
+	[ $? -eq 2 ] || fail "thermal-textfile.sh $arguments is not a usage error"
+done
+
+# A probe that hangs is ended after the time given (-t), and named; the old
+# file stays, and neither the probe nor a timer is left running.
+printf '#!/bin/sh\necho $$ > "%s/hung.pid"\nexec sleep 20\n' "$scratch" > "$scratch/fake/hidthermal"
+chmod +x "$scratch/fake/hidthermal"
+echo previous > "$out"
+PATH=$scratch/fake:/usr/bin:/bin sh "$writer" -t 1 "$out" > "$scratch/out" 2> "$scratch/err"
+status=$?
+[ "$status" -eq 1 ] || fail "with a probe that hangs, exit status $status, not 1"
+[ "$(cat "$scratch/err")" = "thermal-textfile.sh: hidthermal did not finish within 1 s and was ended; $out is unchanged" ] ||
+	fail "with a probe that hangs, it says: $(cat "$scratch/err")"
+[ "$(cat "$out")" = previous ] || fail "with a probe that hangs, the old file was not kept"
+[ -z "$(leftovers)" ] || fail "with a probe that hangs, files left behind: $(leftovers)"
+! kill -0 "$(cat "$scratch/hung.pid")" 2> /dev/null || fail "the probe that hung still runs"
+pgrep -f "sleep 20" > /dev/null && fail "a sleep of the hung probe still runs"
+printf '#!/bin/sh\nexec "%s/hidthermal"\n' "$bin" > "$scratch/fake/hidthermal"
+PATH=$scratch/fake:/usr/bin:/bin sh "$writer" -t 5 "$out" 2> "$scratch/err" ||
+	fail "with -t 5 and probes that answer, it fails: $(cat "$scratch/err")"
+pgrep -f "sleep 5\$" > /dev/null && fail "the timer of a probe that answered still runs"
+
+# A full disk: the text cannot be written, and it says so, naming the
+# temporary file. A small tmpfs, filled, in a mount namespace of this test's
+# own (Linux, as any user).
+if [ "$(uname -s)" = Linux ] && unshare --mount --map-root-user true 2> /dev/null; then
+	mkdir "$scratch/full"
+	# shellcheck disable=SC2016 # the inner shell's arguments
+	PATH=$scratch/probes:$PATH unshare --mount --map-root-user sh -c '
+		mount -t tmpfs -o size=64k tmpfs "$1" || exit 3
+		echo previous > "$1/thermal.prom"
+		dd if=/dev/zero of="$1/filler" bs=4k count=64 2> /dev/null
+		sh "$2" "$1/thermal.prom" 2> "$3"
+		echo "$?" > "$3.status"
+		cat "$1/thermal.prom" > "$3.kept"
+		ls -A "$1" > "$3.left"' sh "$scratch/full" "$writer" "$scratch/full.err"
+	[ "$(cat "$scratch/full.err.status")" = 1 ] ||
+		fail "on a full disk, exit status $(cat "$scratch/full.err.status"): $(cat "$scratch/full.err")"
+	grep -q "^thermal-textfile.sh: writing $scratch/full/.thermal.prom.[0-9]* failed; " "$scratch/full.err" ||
+		fail "on a full disk, it says: $(cat "$scratch/full.err")"
+	[ "$(cat "$scratch/full.err.kept")" = previous ] || fail "on a full disk, the old file was not kept"
+	[ "$(tr '\n' ' ' < "$scratch/full.err.left")" = "filler thermal.prom " ] ||
+		fail "on a full disk, files left behind: $(cat "$scratch/full.err.left")"
+else
+	echo "no mount namespace here: the full disk is not tried"
+fi
 
 # The samples of a filter's text, one "SERIES VALUE" a line, the value as a
 # number (awk's %.17g), sorted.
