@@ -45,15 +45,20 @@ die() {
 }
 
 # bounded PROBE: runs PROBE, ending it (SIGKILL, status 137) if it is still
-# running after $limit seconds; its output and exit status. The watchdog's
-# output goes nowhere, so that the probe's reader is done when the probe is.
+# running after $limit seconds; its output and exit status. A watchdog times
+# it with a sleep; ended early, the watchdog ends its sleep and waits for it,
+# and is waited for, so that no timer outlives the run. Its output goes
+# nowhere, so that the probe's reader is done when the probe is.
 bounded() {
 	"$1" &
 	probe=$!
 	(
-		trap 'kill "$sleeper" 2> /dev/null; exit 0' TERM
+		ended=
+		trap 'ended=1' TERM
 		sleep "$limit" &
 		sleeper=$!
+		trap 'kill "$sleeper" 2> /dev/null; wait "$sleeper"; exit 0' TERM
+		[ -z "$ended" ] || { kill "$sleeper" 2> /dev/null; wait "$sleeper"; exit 0; }
 		wait "$sleeper" && kill -s KILL "$probe" 2> /dev/null
 	) > /dev/null &
 	watchdog=$!
@@ -61,6 +66,7 @@ bounded() {
 	wait "$probe" 2> /dev/null
 	status=$?
 	kill "$watchdog" 2> /dev/null
+	wait "$watchdog"
 	return "$status"
 }
 # ran PROBE STATUS: dies unless the probe exited 0.

@@ -73,9 +73,16 @@ for arguments in "" "-t" "-t 0 $out" "-t x $out" "-t 1 $out $out"; do
 done
 
 # A probe that hangs is ended after the time given (-t), and named; the old
-# file stays, and neither the probe nor a timer is left running.
+# file stays, and neither the probe nor a timer is left running. The probe
+# and the writer's timers (a sleep on its PATH) record their process ids.
 printf '#!/bin/sh\necho $$ > "%s/hung.pid"\nexec sleep 20\n' "$scratch" > "$scratch/fake/hidthermal"
 chmod +x "$scratch/fake/hidthermal"
+printf '#!/bin/sh\necho $$ >> "%s/timers"\nexec "%s" "$@"\n' "$scratch" "$(command -v sleep)" > "$scratch/fake/sleep"
+chmod +x "$scratch/fake/sleep"
+# running FILE: the processes of the ids in FILE still running.
+running() {
+	while read -r pid; do ! kill -0 "$pid" 2> /dev/null || echo "$pid"; done < "$1"
+}
 echo previous > "$out"
 PATH=$scratch/fake:/usr/bin:/bin sh "$writer" -t 1 "$out" > "$scratch/out" 2> "$scratch/err"
 status=$?
@@ -84,12 +91,17 @@ status=$?
 	fail "with a probe that hangs, it says: $(cat "$scratch/err")"
 [ "$(cat "$out")" = previous ] || fail "with a probe that hangs, the old file was not kept"
 [ -z "$(leftovers)" ] || fail "with a probe that hangs, files left behind: $(leftovers)"
-! kill -0 "$(cat "$scratch/hung.pid")" 2> /dev/null || fail "the probe that hung still runs"
-pgrep -f "sleep 20" > /dev/null && fail "a sleep of the hung probe still runs"
-printf '#!/bin/sh\nexec "%s/hidthermal"\n' "$bin" > "$scratch/fake/hidthermal"
+[ -z "$(running "$scratch/hung.pid")" ] || fail "the probe that hung still runs"
+[ -z "$(running "$scratch/timers")" ] || fail "with a probe that hung, a timer still runs"
+: > "$scratch/timers"
+# This hidthermal answers once its timer runs (or after 10 s).
+printf '#!/bin/sh\ni=0\nwhile [ ! -s "%s" ] && [ "$i" -lt 200 ]; do "%s" 0.05; i=$((i + 1)); done\nexec "%s/hidthermal"\n' \
+	"$scratch/timers" "$(command -v sleep)" "$bin" > "$scratch/fake/hidthermal"
 PATH=$scratch/fake:/usr/bin:/bin sh "$writer" -t 5 "$out" 2> "$scratch/err" ||
 	fail "with -t 5 and probes that answer, it fails: $(cat "$scratch/err")"
-pgrep -f "sleep 5\$" > /dev/null && fail "the timer of a probe that answered still runs"
+[ -s "$scratch/timers" ] || fail "the writer did not time hidthermal"
+[ -z "$(running "$scratch/timers")" ] || fail "the timer of a probe that answered still runs"
+rm "$scratch/fake/sleep"
 
 # A full disk: the text cannot be written, and it says so, naming the
 # temporary file. A small tmpfs, filled, in a mount namespace of this test's
