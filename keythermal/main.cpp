@@ -1,5 +1,5 @@
-#include "smc_run.h"
 #include "output.h"
+#include "smc_run.h"
 
 /* Exit 0 whatever was read: the line says it. Only a line that could not
  * be written is a failure. */
