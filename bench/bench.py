@@ -136,20 +136,42 @@ def measure_wall(bins, machines, runs, warmup, rounds, workdir):
 # ---- the textfile writer ---------------------------------------------------
 
 WRITER = os.path.join(REPO, "docs", "examples", "thermal-textfile.sh")
-WRITER_TARGET = 1.5
+FILTER = os.path.join(REPO, "docs", "examples", "prometheus.awk")
+# What an operator asks of a job run every 15 s: its share of one core, and
+# what the script costs beyond the least that any writer of its shape (the
+# same script with its filter replaced by cat) must.
+WRITER_INTERVAL_S = 15
+WRITER_SHARE_TARGET = 0.5  # per cent of one core
+WRITER_FLOOR_TARGET = 1.25
+
+
+def writer_floor(workdir):
+    """A copy of the writer whose filter is cat, beside a copy of the
+    filter (which it checks it can read): the writer's shape at its least."""
+    with open(WRITER) as f:
+        text = f.read()
+    filtered = 'awk -f "$filter"'
+    if filtered not in text:
+        fail("thermal-textfile.sh no longer runs its filter as %s: the floor cannot be made" % filtered)
+    floor = os.path.join(workdir, "thermal-textfile-floor.sh")
+    with open(floor, "w") as f:
+        f.write(text.replace(filtered, "cat"))
+    shutil.copy(FILTER, workdir)
+    return floor
 
 
 def measure_writer(bins, runs, warmup, rounds, workdir):
-    """thermal-textfile.sh against the two probes it runs, on the default
-    machine: (median wall s of the writer, of hidthermal plus keythermal,
-    mean CPU s of each the same way, the wall ratio of each round)."""
-    progress("timing thermal-textfile.sh against the two probes it runs (%d rounds of %d runs each)"
-             % (rounds, runs))
+    """thermal-textfile.sh against its floor and the two probes it runs, on
+    the default machine: (median wall s of the writer, of the floor, of
+    hidthermal plus keythermal; mean CPU s of the writer and of the probes;
+    the writer-to-floor wall ratio of each round)."""
+    progress("timing thermal-textfile.sh against its floor and the two probes it runs"
+             " (%d rounds of %d runs each)" % (rounds, runs))
     env = machine_env(None)
     env["PATH"] = os.path.dirname(bins["hidthermal"]) + os.pathsep + env.get("PATH", "")
-    out = os.path.join(workdir, "thermal.prom")
-    writer = "sh %s %s" % (WRITER, out)
-    commands = [writer, bins["hidthermal"], bins["keythermal"]]
+    writer = "sh %s %s" % (WRITER, os.path.join(workdir, "thermal.prom"))
+    floor = "sh %s %s" % (writer_floor(workdir), os.path.join(workdir, "floor.prom"))
+    commands = [writer, floor, bins["hidthermal"], bins["keythermal"]]
     wall = {c: [] for c in commands}
     cpu = {c: [] for c in commands}
     round_ratios = []
@@ -167,29 +189,36 @@ def measure_writer(bins, runs, warmup, rounds, workdir):
             wall[c] += results[c]["times"]
             cpu[c].append(results[c]["user"] + results[c]["system"])
         round_ratios.append(statistics.median(results[writer]["times"]) /
-                            (statistics.median(results[commands[1]]["times"]) +
-                             statistics.median(results[commands[2]]["times"])))
-    probes_wall = statistics.median(wall[commands[1]]) + statistics.median(wall[commands[2]])
-    probes_cpu = statistics.mean(cpu[commands[1]]) + statistics.mean(cpu[commands[2]])
-    return (statistics.median(wall[writer]), probes_wall, statistics.mean(cpu[writer]), probes_cpu,
-            round_ratios)
+                            statistics.median(results[floor]["times"]))
+    probes_wall = statistics.median(wall[commands[2]]) + statistics.median(wall[commands[3]])
+    probes_cpu = statistics.mean(cpu[commands[2]]) + statistics.mean(cpu[commands[3]])
+    return (statistics.median(wall[writer]), statistics.median(wall[floor]), probes_wall,
+            statistics.mean(cpu[writer]), probes_cpu, round_ratios)
 
 
 def print_writer(row):
-    writer_wall, probes_wall, writer_cpu, probes_cpu, round_ratios = row
-    ratio = writer_wall / probes_wall
-    verdict = judge_against(ratio, round_ratios, WRITER_TARGET)
-    print("The textfile writer (thermal-textfile.sh) against the two probes it runs, default machine")
-    print("  %-22s %10s %10s %7s  %-13s %s" % ("", "writer", "probes", "ratio", "rounds", "target"))
-    print("  %-22s %7.3f ms %7.3f ms %7.3f  %-13s <= %.2f %s"
-          % ("wall (median)", writer_wall * 1e3, probes_wall * 1e3, ratio,
-             "%.3f-%.3f" % (min(round_ratios), max(round_ratios)), WRITER_TARGET, verdict))
-    print("  %-22s %7.3f ms %7.3f ms %7.3f" % ("CPU, user+system (mean)", writer_cpu * 1e3,
-                                              probes_cpu * 1e3, writer_cpu / probes_cpu))
-    print("  (probes: hidthermal's median plus keythermal's; the writer runs both, its filter"
-          " in awk, and a rename)")
+    """The writer's table; its two verdicts: the share of one core, and the
+    writer against its floor."""
+    writer_wall, floor_wall, probes_wall, writer_cpu, probes_cpu, round_ratios = row
+    share = 100 * writer_cpu / WRITER_INTERVAL_S
+    share_verdict = "met" if share <= WRITER_SHARE_TARGET else "NOT MET"
+    ratio = writer_wall / floor_wall
+    floor_verdict = judge_against(ratio, round_ratios, WRITER_FLOOR_TARGET)
+    print("The textfile writer (thermal-textfile.sh), default machine")
+    print("  %-30s %10s  %s" % ("CPU, user+system (mean)", "%.3f ms" % (writer_cpu * 1e3),
+                                "a run; the probes it runs: %.3f ms" % (probes_cpu * 1e3)))
+    print("  %-30s %10s  <= %.2f %% %s" % ("share of one core, every %d s" % WRITER_INTERVAL_S,
+                                          "%.3f %%" % share, WRITER_SHARE_TARGET, share_verdict))
+    print("  %-30s %10s  rounds %.3f-%.3f  <= %.2f %s"
+          % ("wall (median), writer/floor", "%.3f" % ratio, min(round_ratios), max(round_ratios),
+             WRITER_FLOOR_TARGET, floor_verdict))
+    print("  %-30s %10s  writer %.3f ms, floor %.3f ms, probes %.3f ms"
+          % ("wall (median), writer/probes", "%.3f" % (writer_wall / probes_wall), writer_wall * 1e3,
+             floor_wall * 1e3, probes_wall * 1e3))
+    print("  (floor: the same script with its filter replaced by cat, which starts as many"
+          " processes; probes: hidthermal's median plus keythermal's)")
     print()
-    return verdict
+    return share_verdict, floor_verdict
 
 
 # ---- instructions ----------------------------------------------------------
@@ -420,7 +449,7 @@ def main():
         print("  (a probe whose status is not ok stopped early: its time is that of the run it made,"
               " not of a full reading)")
     print()
-    writer_verdict = print_writer(writer)
+    share_verdict, floor_verdict = print_writer(writer)
     if counts_instructions:
         print_instructions(instructions)
     cxx_free = print_sizes(bins, workdir, on_mac)
@@ -435,9 +464,9 @@ def main():
         print("    IOKit as hidthermal opens it at run time")
         print()
     verdict, why = overall_verdict(verdicts, load)
-    print("Targets: wall ratio on the default machine %s; writer against the probes %s;"
-          " C++ runtime among the libraries: %s"
-          % (verdict, writer_verdict, "none" if cxx_free else "PRESENT"))
+    print("Targets: wall ratio on the default machine %s; writer's share of one core %s;"
+          " writer against its floor %s; C++ runtime among the libraries: %s"
+          % (verdict, share_verdict, floor_verdict, "none" if cxx_free else "PRESENT"))
     if why:
         print("  (" + why + ")")
     print("(raw hyperfine%s files: %s)" % ("" if on_mac else " and callgrind", workdir))

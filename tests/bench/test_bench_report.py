@@ -63,6 +63,8 @@ runs = int(args[args.index("--runs") + 1])
 out = args[args.index("--export-json") + 1]
 commands = args[args.index("--export-json") + 2:]
 def seconds(c):
+    if c.startswith("sh ") and "thermal-textfile-floor.sh" in c:
+        return 0.0023
     if c.startswith("sh ") and "thermal-textfile.sh" in c:
         return 0.0025
     return 0.0011 if c.endswith("/hidthermal") or c.endswith("/keythermal") else 0.0010
@@ -140,11 +142,14 @@ class MadeUpMac(unittest.TestCase):
         self.assertRegex(table, r"hidthermal +default +sensors_unavailable +1\.100 ms +1\.000 ms +1\.100")
         self.assertRegex(table, r"keythermal +default +gpu_smc_not_exposed +1\.100 ms +1\.000 ms +1\.100")
         self.assertNotIn("services-512", table.split("Left out")[0])
-        self.assertIn("Targets: wall ratio on the default machine NOT MET; writer against the"
-                      " probes met", table)
-        # The writer against the two probes it runs: 2.5 ms against 1.1 + 1.1.
-        self.assertRegex(table, r"wall \(median\) +2\.500 ms +2\.200 ms +1\.136 .*<= 1\.50 met")
-        self.assertRegex(table, r"CPU, user\+system \(mean\) +1\.000 ms +2\.000 ms +0\.500")
+        self.assertIn("Targets: wall ratio on the default machine NOT MET; writer's share of one"
+                      " core met; writer against its floor met;", table)
+        # The writer: 1 ms of CPU a run, 1/15000 of a core; 2.5 ms against
+        # its floor's 2.3 and the probes' 1.1 + 1.1.
+        self.assertRegex(table, r"CPU, user\+system \(mean\) +1\.000 ms +a run; the probes it runs: 2\.000 ms")
+        self.assertRegex(table, r"share of one core, every 15 s +0\.007 % +<= 0\.50 % met")
+        self.assertRegex(table, r"wall \(median\), writer/floor +1\.087 +rounds 1\.087-1\.087 +<= 1\.25 met")
+        self.assertRegex(table, r"wall \(median\), writer/probes +1\.136 +writer 2\.500 ms, floor 2\.300 ms")
         # Sizes: the file, no segment sizes passed off as text/data/bss; the
         # libraries otool -L lists.
         self.assertRegex(table, r"hidthermal +\d+ +- +- +-  /System/Library/Frameworks/CoreFoundation"
