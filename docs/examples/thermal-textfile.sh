@@ -12,7 +12,7 @@
 # renamed over FILE.prom. When a step fails, the old file is kept, standard
 # error names the step (and the probe) and the exit status is 1. Each run
 # costs little more than the probes: one awk and one mv beside them, and a
-# sleep that times each probe.
+# one-second sleep that times each probe.
 set -u
 umask 022
 
@@ -45,28 +45,26 @@ die() {
 }
 
 # bounded PROBE: runs PROBE, ending it (SIGKILL, status 137) if it is still
-# running after $limit seconds; its output and exit status. A watchdog times
-# it with a sleep; ended early, the watchdog ends its sleep and waits for it,
-# and is waited for, so that no timer outlives the run. Its output goes
-# nowhere, so that the probe's reader is done when the probe is.
+# running after $limit seconds; its output and exit status. The watchdog
+# counts the seconds one sleep at a time. It is ended with SIGKILL, which no
+# shell can hold up, once the probe is done; its last sleep, which holds
+# nothing open, runs out within the second.
 bounded() {
 	"$1" &
 	probe=$!
 	(
-		ended=
-		trap 'ended=1' TERM
-		sleep "$limit" &
-		sleeper=$!
-		trap 'kill "$sleeper" 2> /dev/null; wait "$sleeper"; exit 0' TERM
-		[ -z "$ended" ] || { kill "$sleeper" 2> /dev/null; wait "$sleeper"; exit 0; }
-		wait "$sleeper" && kill -s KILL "$probe" 2> /dev/null
-	) > /dev/null &
+		i=0
+		while [ "$i" -lt "$limit" ]; do
+			sleep 1
+			i=$((i + 1))
+		done
+		kill -s KILL "$probe"
+	) < /dev/null > /dev/null 2>&1 &
 	watchdog=$!
 	# (The shell's own word on a job it ended, "Killed", is not ours to pass.)
 	wait "$probe" 2> /dev/null
 	status=$?
-	kill "$watchdog" 2> /dev/null
-	wait "$watchdog"
+	kill -s KILL "$watchdog" 2> /dev/null
 	return "$status"
 }
 # ran PROBE STATUS: dies unless the probe exited 0.
