@@ -86,9 +86,17 @@ function refuse(why) {
 	}
 }
 
-function sample(family, labels, value) {
+# family NAME HELP: starts the family NAME, whose samples follow.
+function family(name, help) {
+	print "# HELP " name " " help
+	print "# TYPE " name " gauge"
+	current = name
+}
+
+# sample LABELS VALUE: a sample of the current family, none for null.
+function sample(labels, value) {
 	if (value != "null")
-		printf "%s{%s} %s\n", family, labels, value
+		printf "%s{%s} %s\n", current, labels, value
 }
 
 END {
@@ -98,27 +106,24 @@ END {
 		print "prometheus.awk: no line of hidthermal or keythermal in the input" > "/dev/stderr"
 		exit 1
 	}
-	print "# HELP thermal_probes_temperature_celsius Hottest reading a probe accepted of one kind of sensor (and part of it), in degrees Celsius."
-	print "# TYPE thermal_probes_temperature_celsius gauge"
+	family("thermal_probes_temperature_celsius", "Hottest reading a probe accepted of one kind of sensor (and part of it), in degrees Celsius.")
 	if (hid) {
-		sample("thermal_probes_temperature_celsius", "probe=\"hidthermal\",sensor=\"gpu\",part=\"core\"", hid_core)
-		sample("thermal_probes_temperature_celsius", "probe=\"hidthermal\",sensor=\"gpu\",part=\"hotspot\"", hid_hotspot)
-		sample("thermal_probes_temperature_celsius", "probe=\"hidthermal\",sensor=\"soc\"", hid_soc)
+		sample("probe=\"hidthermal\",sensor=\"gpu\",part=\"core\"", hid_core)
+		sample("probe=\"hidthermal\",sensor=\"gpu\",part=\"hotspot\"", hid_hotspot)
+		sample("probe=\"hidthermal\",sensor=\"soc\"", hid_soc)
 	}
 	if (smc)
-		sample("thermal_probes_temperature_celsius", "probe=\"keythermal\",sensor=\"gpu\"", smc_gpu)
-	print "# HELP thermal_probes_readings Number of readings a probe accepted of one kind of sensor, the sensor label as the temperatures have it."
-	print "# TYPE thermal_probes_readings gauge"
+		sample("probe=\"keythermal\",sensor=\"gpu\"", smc_gpu)
+	family("thermal_probes_readings", "Number of readings a probe accepted of one kind of sensor, the sensor label as the temperatures have it.")
 	if (hid) {
-		sample("thermal_probes_readings", "probe=\"hidthermal\",sensor=\"gpu\"", hid_gpu_count)
-		sample("thermal_probes_readings", "probe=\"hidthermal\",sensor=\"soc\"", hid_soc_count)
+		sample("probe=\"hidthermal\",sensor=\"gpu\"", hid_gpu_count)
+		sample("probe=\"hidthermal\",sensor=\"soc\"", hid_soc_count)
 	}
 	if (smc)
-		sample("thermal_probes_readings", "probe=\"keythermal\",sensor=\"gpu\"", smc_count)
-	print "# HELP thermal_probes_status_info The status token a probe printed, as the status label."
-	print "# TYPE thermal_probes_status_info gauge"
+		sample("probe=\"keythermal\",sensor=\"gpu\"", smc_count)
+	family("thermal_probes_status_info", "The status token a probe printed, as the status label.")
 	if (hid)
-		sample("thermal_probes_status_info", "probe=\"hidthermal\",status=\"" hid_status "\"", 1)
+		sample("probe=\"hidthermal\",status=\"" hid_status "\"", 1)
 	if (smc)
-		sample("thermal_probes_status_info", "probe=\"keythermal\",status=\"" smc_status "\"", 1)
+		sample("probe=\"keythermal\",status=\"" smc_status "\"", 1)
 }
