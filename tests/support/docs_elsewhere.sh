@@ -6,8 +6,9 @@
 # not root, in a copy of this tree whose path holds a blank, with a TMPDIR
 # that holds one too. Run it as root: it makes the copy (what tools/
 # install-deps unpacked into .deps/ comes along, so nothing is fetched
-# again), hands it to USER, builds there what those tests run, and runs them
-# with make test's runner. Exits as the runner does.
+# again; the package lists it read do not), hands it to USER, builds there
+# what those tests run, and runs them with make test's runner. Exits as the
+# runner does.
 set -eu
 user=${1:-nobody}
 [ "$(id -u)" -eq 0 ] || {
@@ -19,7 +20,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/thermal elsewhere.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 tree="$work/a tree"
 mkdir "$tree" "$work/tmp dir" "$work/home"
-(cd "$src" && tar cf - --exclude './build*' .) | (cd "$tree" && tar xf -)
+(cd "$src" && tar cf - --exclude './build*' --exclude './.deps/apt-*' .) | (cd "$tree" && tar xf -)
 chown -R "$user:$(id -gn "$user")" "$work"
 chmod 755 "$work"
 
