@@ -1,23 +1,12 @@
 /* The sensor source on the platform: IOKit's HID event-system client, loaded
  * at run time, listing the vendor temperature sensors. Every object taken
  * from the platform is released here, on every path. */
+#include "hid_event_system.h"
+
 #include <dlfcn.h>
-#include <stdint.h>
 #include <string.h>
 
-#include <CoreFoundation/CoreFoundation.h>
-
 #include "hid_source.h"
-
-/* The event-system functions are not in any public header; these are their
- * types as this file calls them. */
-typedef CFTypeRef (*client_create_fn)(CFAllocatorRef allocator);
-typedef void (*client_set_matching_fn)(CFTypeRef client, CFDictionaryRef matching);
-typedef CFArrayRef (*client_copy_services_fn)(CFTypeRef client);
-typedef CFTypeRef (*service_copy_property_fn)(CFTypeRef service, CFStringRef key);
-typedef CFTypeRef (*service_copy_event_fn)(CFTypeRef service, uint32_t type, CFTypeRef matching,
-                                           uint32_t options);
-typedef double (*event_get_float_value_fn)(CFTypeRef event, int32_t field);
 
 static const char IOKIT_PATH[] = "/System/Library/Frameworks/IOKit.framework/IOKit";
 
@@ -76,7 +65,7 @@ static const char *copy_sensor_services(hid_source *source, hid_open_failure *fa
 	return nullptr;
 }
 
-const char *hid_open_source_detailed(hid_source *source, hid_open_failure *failure)
+const char *hid_open_source(hid_source *source, hid_open_failure *failure)
 {
 	memset(source, 0, sizeof *source);
 	memset(failure, 0, sizeof *failure);
@@ -120,28 +109,13 @@ const char *hid_open_source_detailed(hid_source *source, hid_open_failure *failu
 	return nullptr;
 }
 
-const char *hid_open_source(hid_source *source)
-{
-	hid_open_failure failure;
-	return hid_open_source_detailed(source, &failure);
-}
-
-long hid_service_total(hid_source *source)
+long hid_service_count(hid_source *source)
 {
 	CFIndex count = CFArrayGetCount(static_cast<CFArrayRef>(source->services));
 	return count < 1 ? 0 : count;
 }
 
-int hid_service_count(hid_source *source)
-{
-	long count = hid_service_total(source);
-	if (count > HID_MAX_SERVICES)
-		return HID_MAX_SERVICES;
-	return static_cast<int>(count);
-}
-
-/* The "Product" property of the service taken last, +1, or null. */
-static CFTypeRef copy_product(hid_source *source)
+CFTypeRef hid_copy_current_product(hid_source *source)
 {
 	return reinterpret_cast<service_copy_property_fn>(source->service_copy_property)(
 		source->service, CFSTR("Product"));
@@ -151,7 +125,7 @@ bool hid_service_product(hid_source *source, int index, char *name, long size, h
 {
 	/* The array keeps its element; hid_service_temperature uses it again. */
 	source->service = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(source->services), index);
-	CFTypeRef value = copy_product(source);
+	CFTypeRef value = hid_copy_current_product(source);
 	if (value == nullptr)
 		return false;
 
@@ -175,44 +149,7 @@ bool hid_service_name(hid_source *source, int index, char *name)
 	return hid_service_product(source, index, name, NAME_BUF_SIZE, &product);
 }
 
-/* Measures the name's UTF-8 form over all its units, then converts as much
- * of it as the buffer holds. */
-static void read_whole_name(CFStringRef name, unsigned char *bytes, long size,
-                            hid_whole_product *whole)
-{
-	whole->units = CFStringGetLength(name);
-	CFRange all = CFRangeMake(0, whole->units);
-	CFIndex needed = 0;
-	whole->measured = CFStringGetBytes(name, all, kCFStringEncodingUTF8, 0, false, nullptr, 0,
-	                                   &needed) == whole->units;
-	whole->size = whole->measured ? needed : 0;
-	CFIndex used = 0;
-	whole->converted =
-		CFStringGetBytes(name, all, kCFStringEncodingUTF8, 0, false, bytes, size, &used);
-	whole->length = used;
-}
-
-bool hid_service_whole_product(hid_source *source, int, unsigned char *bytes, long size,
-                               hid_whole_product *whole)
-{
-	*whole = hid_whole_product();
-	CFTypeRef value = copy_product(source);
-	if (value == nullptr)
-		return false;
-	whole->type_id = CFGetTypeID(value);
-	whole->is_string = whole->type_id == CFStringGetTypeID();
-	if (whole->is_string)
-		read_whole_name(static_cast<CFStringRef>(value), bytes, size, whole);
-	CFRelease(value);
-	return true;
-}
-
-bool hid_product_is_number(unsigned long type_id)
-{
-	return type_id == CFNumberGetTypeID();
-}
-
-bool hid_service_temperature(hid_source *source, int, double *celsius)
+bool hid_service_temperature(hid_source *source, double *celsius)
 {
 	CFTypeRef event = reinterpret_cast<service_copy_event_fn>(source->service_copy_event)(
 		source->service, TEMPERATURE_EVENT, nullptr, 0);

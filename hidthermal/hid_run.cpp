@@ -17,6 +17,13 @@ hid_verdict hid_judge_reading(bool has_event, double t)
 	return HID_ACCEPTED;
 }
 
+int hid_services_visited(long listed)
+{
+	if (listed > HID_MAX_SERVICES)
+		return HID_MAX_SERVICES;
+	return static_cast<int>(listed);
+}
+
 void hid_stats_init(hid_stats *stats)
 {
 	temp_stat_init(&stats->gpu_core);
@@ -44,10 +51,7 @@ const char *hid_stats_status(const hid_stats *stats)
 
 static void visit_services(hid_source *source, hid_stats *stats)
 {
-	int count = hid_service_count(source);
-	if (count > HID_MAX_SERVICES)
-		count = HID_MAX_SERVICES;
-
+	int count = hid_services_visited(hid_service_count(source));
 	for (int i = 0; i < count; i++) {
 		char name[NAME_BUF_SIZE];
 		if (!hid_service_name(source, i, name))
@@ -56,7 +60,7 @@ static void visit_services(hid_source *source, hid_stats *stats)
 		if (cls == SENSOR_NONE)
 			continue;
 		double t = 0;
-		bool has_event = hid_service_temperature(source, i, &t);
+		bool has_event = hid_service_temperature(source, &t);
 		if (hid_judge_reading(has_event, t) == HID_ACCEPTED)
 			hid_stats_add(stats, cls, t);
 	}
@@ -81,7 +85,8 @@ void hid_run(FILE *out)
 	hid_stats_init(&stats);
 
 	hid_source source;
-	const char *status = hid_open_source(&source);
+	hid_open_failure failure;
+	const char *status = hid_open_source(&source, &failure);
 	if (status == nullptr) {
 		visit_services(&source, &stats);
 		status = hid_stats_status(&stats);

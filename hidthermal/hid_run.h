@@ -6,6 +6,9 @@
 #include "sensor_class.h"
 #include "temp_stat.h"
 
+/* The most services one run visits: the first 512 listed. */
+enum { HID_MAX_SERVICES = 512 };
+
 /* What becomes of one reading of a classified sensor. */
 enum hid_verdict {
 	HID_ACCEPTED,
@@ -24,6 +27,9 @@ struct hid_stats {
 /* The verdict on the reading t of a classified sensor, or on its lack of
  * one when has_event is false. */
 hid_verdict hid_judge_reading(bool has_event, double t);
+
+/* How many of the listed services a run visits. */
+int hid_services_visited(long listed);
 
 /* No reading accepted yet. */
 void hid_stats_init(hid_stats *stats);

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "capture.h"
+#include "hid_product_whole.h"
 #include "hid_run.h"
 #include "hid_source.h"
 #include "profile_text.h"
@@ -55,8 +56,8 @@ static void read_service(hid_source *source, int index, service_view *view)
 	view->seen_product =
 		hid_service_product(source, index, view->seen, NAME_BUF_SIZE, &view->seen_type);
 	view->has_product =
-		hid_service_whole_product(source, index, view->whole, NAME_BOUND, &view->product);
-	view->has_temperature = hid_service_temperature(source, index, &view->celsius);
+		hid_service_whole_product(source, view->whole, NAME_BOUND, &view->product);
+	view->has_temperature = hid_service_temperature(source, &view->celsius);
 }
 
 /* A name that does not fit hidthermal's buffer, which hidthermal is given
@@ -74,10 +75,11 @@ static bool read_as_empty(const service_view *view)
 
 /* What hidthermal makes of the service, as the line's comment; the
  * reading it accepts is folded into account. */
-static void write_hid_verdict(FILE *out, int index, const service_view *view, hid_account *account)
+static void write_hid_verdict(FILE *out, bool visited, const service_view *view,
+                              hid_account *account)
 {
 	fputs("  # ", out);
-	if (index >= HID_MAX_SERVICES) {
+	if (!visited) {
 		fprintf(out, "past the %d services hidthermal visits\n", HID_MAX_SERVICES);
 		return;
 	}
@@ -155,7 +157,7 @@ static void write_notes(FILE *out, const service_view *view)
 	}
 }
 
-static void write_service(FILE *out, int index, const service_view *view, hid_account *account)
+static void write_service(FILE *out, bool visited, const service_view *view, hid_account *account)
 {
 	fputs("hid product=", out);
 	if (!view->has_product)
@@ -170,7 +172,7 @@ static void write_service(FILE *out, int index, const service_view *view, hid_ac
 		profile_number(out, view->celsius);
 	else
 		fputs("none", out);
-	write_hid_verdict(out, index, view, account);
+	write_hid_verdict(out, visited, view, account);
 	write_notes(out, view);
 }
 
@@ -181,19 +183,20 @@ void capture_hid(FILE *out, hid_account *account)
 	             "in the order listed.\n");
 	hid_source source;
 	hid_open_failure failure;
-	account->status = hid_open_source_detailed(&source, &failure);
+	account->status = hid_open_source(&source, &failure);
 	if (account->status != nullptr) {
 		write_open_fault(out, account->status, &failure);
 		return;
 	}
-	long total = hid_service_total(&source);
+	long total = hid_service_count(&source);
 	if (total == 0)
 		fprintf(out, "# No sensor was listed: hidthermal reports %s.\n",
 		        HID_STATUS_NO_READABLE);
+	int visited = hid_services_visited(total);
 	for (long i = 0; i < total; i++) {
 		service_view view;
 		read_service(&source, static_cast<int>(i), &view);
-		write_service(out, static_cast<int>(i), &view, account);
+		write_service(out, i < visited, &view, account);
 	}
 	hid_close_source(&source);
 	account->status = hid_stats_status(&account->stats);

@@ -14,12 +14,13 @@
 
 using HidBinding = SimMachine;
 
-TEST_F(HidBinding, ServiceCountIsCappedAt512)
+/* The binding counts every service listed; the run visits the first 512. */
+TEST_F(HidBinding, ServiceCountIsEveryServiceListed)
 {
 	const struct {
 		int services;
-		int count;
-	} cases[] = {{0, 0}, {1, 1}, {511, 511}, {512, 512}, {513, 512}, {600, 512}};
+		long count;
+	} cases[] = {{0, 0}, {1, 1}, {512, 512}, {513, 513}, {600, 600}};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.services);
 		/* One service the matching leaves out, so an empty list is a list. */
@@ -29,7 +30,8 @@ TEST_F(HidBinding, ServiceCountIsCappedAt512)
 			           std::to_string(c.services) + "\n";
 		ASSERT_NO_FATAL_FAILURE(load(profile));
 		hid_source source;
-		ASSERT_EQ(hid_open_source(&source), nullptr);
+		hid_open_failure failure;
+		ASSERT_EQ(hid_open_source(&source, &failure), nullptr);
 		EXPECT_EQ(hid_service_count(&source), c.count);
 		hid_close_source(&source);
 		EXPECT_EQ(sim_live_count(), 0);
@@ -61,7 +63,8 @@ TEST_F(HidBinding, NameFillsTheWholeBufferWithTheNameAndZeros)
 		SCOPED_TRACE(c.product);
 		ASSERT_NO_FATAL_FAILURE(load("hid product=" + c.product + " temp=50\n"));
 		hid_source source;
-		ASSERT_EQ(hid_open_source(&source), nullptr);
+		hid_open_failure failure;
+		ASSERT_EQ(hid_open_source(&source, &failure), nullptr);
 		ASSERT_EQ(hid_service_count(&source), 1);
 		char name[NAME_BUF_SIZE];
 		memset(name, 0x55, sizeof name);
@@ -83,14 +86,15 @@ TEST_F(HidBinding, FailedConversionLeavesTheEmptyName)
 	const std::string machine = "hid product=\"GPU die\" temp=50\n";
 	ASSERT_NO_FATAL_FAILURE(load(machine));
 	hid_source source;
-	ASSERT_EQ(hid_open_source(&source), nullptr);
+	hid_open_failure failure;
+	ASSERT_EQ(hid_open_source(&source, &failure), nullptr);
 	unsigned long long open_calls = sim_fallible_count();
 	hid_close_source(&source);
 
 	/* The property copy comes next, then the conversion. */
 	ASSERT_NO_FATAL_FAILURE(
 		load(machine + "fault call=" + std::to_string(open_calls + 2) + "\n"));
-	ASSERT_EQ(hid_open_source(&source), nullptr);
+	ASSERT_EQ(hid_open_source(&source, &failure), nullptr);
 	char name[NAME_BUF_SIZE];
 	memset(name, 0x55, sizeof name);
 	EXPECT_TRUE(hid_service_name(&source, 0, name));

@@ -6,18 +6,19 @@
 
 fake_hid *the_fake_hid;
 
-const char *hid_open_source(hid_source *source)
+const char *hid_open_source(hid_source *source, hid_open_failure *failure)
 {
 	memset(source, 0, sizeof *source);
+	memset(failure, 0, sizeof *failure);
 	the_fake_hid->opens++;
 	return the_fake_hid->open_failure;
 }
 
-int hid_service_count(hid_source *)
+long hid_service_count(hid_source *)
 {
 	if (the_fake_hid->count_given)
 		return the_fake_hid->count;
-	return static_cast<int>(the_fake_hid->services.size());
+	return static_cast<long>(the_fake_hid->services.size());
 }
 
 bool hid_service_name(hid_source *, int index, char *name)
@@ -32,11 +33,16 @@ bool hid_service_name(hid_source *, int index, char *name)
 	return true;
 }
 
-bool hid_service_temperature(hid_source *, int index, double *celsius)
+/* The current service is the one the last name read took, as on the
+ * platform. */
+bool hid_service_temperature(hid_source *, double *celsius)
 {
 	fake_hid *f = the_fake_hid;
-	if (f->name_reads.empty() || f->name_reads.back() != index)
+	if (f->name_reads.empty()) {
 		f->temp_without_name = true;
+		return false;
+	}
+	int index = f->name_reads.back();
 	f->temp_reads.push_back(index);
 	const fake_service &s = f->services.at(static_cast<size_t>(index));
 	if (!s.has_temp)
