@@ -2,12 +2,7 @@
 
 #include <string.h>
 
-static uint64_t bits_of(double value)
-{
-	uint64_t bits;
-	memcpy(&bits, &value, sizeof bits);
-	return bits;
-}
+#include "number_text.h"
 
 void temp_stat_init(temp_stat *stat)
 {

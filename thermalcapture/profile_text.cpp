@@ -1,9 +1,8 @@
 #include "profile_text.h"
 
-#include <stdlib.h>
 #include <string.h>
 
-#include "temp_stat.h"
+#include "number_text.h"
 
 static bool printable(unsigned char c)
 {
@@ -38,37 +37,13 @@ void profile_word(FILE *out, const char *bytes, size_t length)
 		profile_quoted(out, bytes, length);
 }
 
-static uint64_t bits_of(double value)
-{
-	uint64_t bits;
-	memcpy(&bits, &value, sizeof bits);
-	return bits;
-}
-
 void profile_number(FILE *out, double value)
 {
-	if (value != value) {
-		fputs("nan", out);
-		return;
-	}
-	if (!is_finite_reading(value)) {
-		fputs(value > 0 ? "inf" : "-inf", out);
-		return;
-	}
-	/* 17 significant digits always read back; fewer often do. */
 	char text[32];
-	for (int digits = 1; digits <= 17; digits++) {
-		snprintf(text, sizeof text, "%.*g", digits, value);
-		if (bits_of(strtod(text, nullptr)) == bits_of(value))
-			break;
-	}
-	/* 50 rather than 5e+01: more digits read back the same. */
-	const char *exponent = strchr(text, 'e');
-	long power = exponent != nullptr ? strtol(exponent + 1, nullptr, 10) : 0;
-	if (power > 0 && power < 17)
-		snprintf(text, sizeof text, "%.*g", static_cast<int>(power) + 1, value);
+	shortest_decimal(value, text, sizeof text);
 	fputs(text, out);
-	if (strpbrk(text, ".e") == nullptr)
+	/* A number the profile reads as a double has a point or an exponent. */
+	if (strpbrk(text, ".ein") == nullptr)
 		fputs(".0", out);
 }
 

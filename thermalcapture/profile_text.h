@@ -12,8 +12,8 @@
 void profile_quoted(FILE *out, const char *bytes, size_t length);
 /* Bare when the bytes allow it, else quoted. */
 void profile_word(FILE *out, const char *bytes, size_t length);
-/* The shortest decimal that reads back as the same double, with a decimal
- * point or an exponent; nan, inf or -inf. */
+/* The shortest decimal that reads back as the same double (see
+ * shortest_decimal), with a decimal point or an exponent; nan, inf or -inf. */
 void profile_number(FILE *out, double value);
 /* Two lowercase hex digits a byte; "" for none. */
 void profile_hex(FILE *out, const uint8_t *bytes, size_t length);

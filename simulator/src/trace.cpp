@@ -2,13 +2,13 @@
  * tests and, when a trace file is named, written to it as it happens. */
 #include <errno.h>
 #include <fcntl.h>
-#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "number_text.h"
 #include "sim_internal.h"
 
 namespace {
@@ -85,41 +85,6 @@ void emit(const char *text, size_t n)
 	}
 	if (trace_file >= 0 && trace_errno == 0 && !sim_write_all(trace_file, text, n))
 		trace_errno = errno != 0 ? errno : EIO;
-}
-
-/* The fewest significant digits that read back to the same bits, written
- * out in full from 1e-4 up to 1e16 (70, not 7e+01) and with an exponent
- * beyond (1e+16, 5e-324), as Python's repr does. */
-uint64_t bits_of(double value)
-{
-	uint64_t bits;
-	memcpy(&bits, &value, sizeof bits);
-	return bits;
-}
-
-void format_double(double value, char *text, size_t size)
-{
-	if (__builtin_isnan(value)) {
-		snprintf(text, size, "nan");
-		return;
-	}
-	if (__builtin_isinf(value)) {
-		snprintf(text, size, value < 0 ? "-inf" : "inf");
-		return;
-	}
-	int digits = 1;
-	for (; digits < 17; ++digits) {
-		snprintf(text, size, "%.*e", digits - 1, value);
-		if (bits_of(strtod(text, nullptr)) == bits_of(value))
-			break;
-	}
-	snprintf(text, size, "%.*e", digits - 1, value);
-	int exponent = static_cast<int>(strtol(strchr(text, 'e') + 1, nullptr, 10));
-	if (exponent < -4 || exponent >= 16)
-		return;
-	/* In full: as many digits as the integer part needs, if more than the
-	 * fewest (each is exact there), and %g drops a point with nothing after it. */
-	snprintf(text, size, "%.*g", exponent >= digits ? exponent + 1 : digits, value);
 }
 
 } /* namespace */
@@ -252,7 +217,7 @@ void sim_trace_double(double value)
 	if (!line_wanted)
 		return;
 	char text[40];
-	format_double(value, text, sizeof text);
+	shortest_decimal(value, text, sizeof text);
 	sim_trace_add(" %s", text);
 }
 
