@@ -1,7 +1,9 @@
 /* The ledger of every object the simulated platform hands out. Handles are
  * encoded ids, never addresses: a handle is checked against the ledger
  * before use, and a freed object stays as a tombstone until the next reset,
- * so stale or foreign handles are reported instead of crashing. */
+ * so stale or foreign handles are reported instead of crashing. The CFSTR
+ * constants (cf_constants.cpp) and the IOKit objects (io_ledger.cpp) are
+ * kept apart. */
 #include <stdlib.h>
 #include <string.h>
 
@@ -12,28 +14,11 @@ namespace {
 const uintptr_t OBJECT_BASE = static_cast<uintptr_t>(0x5e100000u);
 const uintptr_t CONSTANT_BASE = static_cast<uintptr_t>(0x5c100000u);
 const uintptr_t HANDLE_STEP = 16;
-const unsigned MAX_CONSTANTS = 4096;
-const unsigned IO_BASE = 0x3000;
 
 sim_object *objects; /* objects[id - 1] */
 size_t object_count;
 size_t object_capacity;
 long live_objects;
-
-/* CFSTR constants outlive resets: a program may keep one across runs. */
-sim_object *constants;
-unsigned constant_count;
-
-struct io_entry {
-	int kind;
-	int open;
-	unsigned ordinal;
-};
-io_entry *ios;
-size_t io_count;
-size_t io_capacity;
-unsigned ordinals[3];
-long live_ios;
 
 void free_payload(sim_object *o)
 {
@@ -46,7 +31,9 @@ void free_payload(sim_object *o)
 	o->count = 0;
 }
 
-const void *handle_of(const sim_object *o)
+} /* namespace */
+
+const void *sim_object_handle(const sim_object *o)
 {
 	uintptr_t base = o->is_constant ? CONSTANT_BASE : OBJECT_BASE;
 	/* A handle is a number dressed as a pointer; nothing dereferences it. */
@@ -54,7 +41,7 @@ const void *handle_of(const sim_object *o)
 	return reinterpret_cast<const void *>(value); /* NOLINT(performance-no-int-to-ptr) */
 }
 
-sim_object *decode(const void *handle)
+sim_object *sim_object_at(const void *handle)
 {
 	uintptr_t value = reinterpret_cast<uintptr_t>(handle);
 	if (value > OBJECT_BASE && (value - OBJECT_BASE) % HANDLE_STEP == 0) {
@@ -65,11 +52,12 @@ sim_object *decode(const void *handle)
 	if (value > CONSTANT_BASE && value < OBJECT_BASE &&
 	    (value - CONSTANT_BASE) % HANDLE_STEP == 0) {
 		uintptr_t id = (value - CONSTANT_BASE) / HANDLE_STEP;
-		if (id <= constant_count)
-			return &constants[id - 1];
+		return sim_constant_at(static_cast<unsigned>(id));
 	}
 	return nullptr;
 }
+
+namespace {
 
 const char *kind_name(int kind)
 {
@@ -123,7 +111,7 @@ sim_object *sim_object_new(int kind, const void **handle)
 	o->refs = 1;
 	o->id = static_cast<unsigned>(object_count);
 	++live_objects;
-	*handle = handle_of(o);
+	*handle = sim_object_handle(o);
 	return o;
 }
 
@@ -133,7 +121,7 @@ sim_object *sim_object_get(const void *handle, int wanted_kind, const char *role
 		sim_trace_fault("%s is NULL", role);
 		return nullptr;
 	}
-	sim_object *o = decode(handle);
+	sim_object *o = sim_object_at(handle);
 	if (!o) {
 		sim_trace_fault("%s is not an object of this platform", role);
 		return nullptr;
@@ -159,7 +147,7 @@ void sim_object_retain(sim_object *o)
 static void release_contents(sim_object *o, const void **handles, size_t count)
 {
 	for (size_t i = 0; i < count; ++i) {
-		sim_object *inner = decode(handles[i]);
+		sim_object *inner = sim_object_at(handles[i]);
 		if (!inner)
 			continue;
 		if (inner->refs == 0) {
@@ -222,133 +210,4 @@ int sim_string_equals(const sim_object *s, const char *text)
 {
 	size_t n = strlen(text);
 	return s->kind == SIM_STRING && s->length == n && memcmp(s->bytes, text, n) == 0;
-}
-
-void sim_trace_object_after(const char *prefix, const void *handle)
-{
-	if (!sim_trace_line_wanted())
-		return;
-	sim_trace_add("%s", prefix);
-	if (!handle)
-		return sim_trace_add("NULL");
-	sim_object *o = decode(handle);
-	if (!o)
-		return sim_trace_add("foreign");
-	if (o->is_constant) {
-		sim_trace_quoted("CFSTR(", o->bytes, o->length);
-		return sim_trace_add(")");
-	}
-	sim_trace_add("#%u", o->id);
-}
-
-void sim_trace_object(const void *handle)
-{
-	sim_trace_object_after(" ", handle);
-}
-
-SIM_EXPORT CFStringRef sim_cf_constant_string(const char *text)
-{
-	size_t n = text ? strlen(text) : 0;
-	for (unsigned i = 0; i < constant_count; ++i)
-		if (constants[i].length == n &&
-		    (n == 0 || memcmp(constants[i].bytes, text, n) == 0))
-			return (CFStringRef)handle_of(&constants[i]);
-	if (!constants)
-		constants = (sim_object *)calloc(MAX_CONSTANTS, sizeof *constants);
-	unsigned char *copy = (unsigned char *)malloc(n + 1);
-	if (!constants || !copy || constant_count == MAX_CONSTANTS) {
-		free(copy);
-		return nullptr;
-	}
-	if (n)
-		memcpy(copy, text, n);
-	copy[n] = 0;
-	sim_object *o = &constants[constant_count++];
-	o->kind = SIM_STRING;
-	o->is_constant = 1;
-	o->refs = 1;
-	o->id = constant_count;
-	o->bytes = copy;
-	o->length = n;
-	return (CFStringRef)handle_of(o);
-}
-
-/* ---- IOKit service objects and connections --------------------------------- */
-
-void sim_io_reset(void)
-{
-	free(ios);
-	ios = nullptr;
-	io_count = io_capacity = 0;
-	memset(ordinals, 0, sizeof ordinals);
-	live_ios = 0;
-}
-
-unsigned sim_io_new(int kind)
-{
-	if (io_count == SIM_MAX_OBJECTS)
-		return 0;
-	if (io_count == io_capacity) {
-		size_t wanted = io_capacity ? io_capacity * 2 : 16;
-		io_entry *bigger = static_cast<io_entry *>(realloc(ios, wanted * sizeof *ios));
-		if (!bigger)
-			return 0;
-		ios = bigger;
-		io_capacity = wanted;
-	}
-	io_entry *e = &ios[io_count++];
-	e->kind = kind;
-	e->open = 1;
-	e->ordinal = ++ordinals[kind];
-	++live_ios;
-	return IO_BASE + static_cast<unsigned>(io_count);
-}
-
-static io_entry *io_decode(unsigned value)
-{
-	if (value <= IO_BASE || value - IO_BASE > io_count)
-		return nullptr;
-	return &ios[value - IO_BASE - 1];
-}
-
-int sim_io_get(unsigned value, int kind, const char *role)
-{
-	io_entry *e = io_decode(value);
-	const char *wanted = kind == SIM_IO_SERVICE ? "service object" : "connection";
-	if (!e) {
-		sim_trace_fault("%s is not a %s", role, wanted);
-		return 0;
-	}
-	if (e->kind != kind) {
-		sim_trace_fault("%s is not a %s", role, wanted);
-		return 0;
-	}
-	if (!e->open) {
-		sim_trace_fault("%s was already %s", role,
-		                kind == SIM_IO_SERVICE ? "released" : "closed");
-		return 0;
-	}
-	return 1;
-}
-
-void sim_io_close(unsigned value)
-{
-	io_entry *e = io_decode(value);
-	if (e && e->open) {
-		e->open = 0;
-		--live_ios;
-	}
-}
-
-long sim_io_live(void)
-{
-	return live_ios;
-}
-
-void sim_trace_io(unsigned value)
-{
-	io_entry *e = io_decode(value);
-	if (!e)
-		return sim_trace_add(" %u", value);
-	sim_trace_add(" %s%u", e->kind == SIM_IO_SERVICE ? "svc" : "conn", e->ordinal);
 }

@@ -150,6 +150,13 @@ sim_object *sim_object_get(const void *handle, int wanted_kind, const char *role
 void sim_object_release(sim_object *object);
 void sim_object_retain(sim_object *object);
 long sim_objects_live(void);
+/* The handle of an object or CFSTR constant. */
+const void *sim_object_handle(const sim_object *object);
+/* The object or constant behind a handle, freed or not; null when the
+ * handle is not one of this platform's. Records nothing. */
+sim_object *sim_object_at(const void *handle);
+/* The CFSTR constant of that id (1 up), or null. */
+sim_object *sim_constant_at(unsigned id);
 CFTypeID sim_kind_type_id(int kind);
 int sim_string_equals(const sim_object *string, const char *text);
 /* The bytes of the UTF-8 character at bytes[0], 1 to 4, where `left` bytes
@@ -164,6 +171,9 @@ unsigned sim_io_new(int kind); /* 0 when the table is full */
 int sim_io_get(unsigned value, int kind, const char *role);
 void sim_io_close(unsigned value);
 long sim_io_live(void);
+/* The kind and ordinal (svc1, conn1) of an object ever made; 0 if none. */
+int sim_io_describe(unsigned value, int *kind, unsigned *ordinal);
+/* An IOKit object as svcN or connN, or a number not ours as itself. */
 void sim_trace_io(unsigned value);
 
 /* Libraries loaded through the simulated loader. */
@@ -195,8 +205,8 @@ uint64_t sim_fallible_calls(void);
 
 /* ---- trace ----------------------------------------------------------------- */
 
-/* Writes all n bytes to fd, going on after an interruption; gives up on an error. */
-/* Writes all n bytes; false, with errno, when a write fails. */
+/* Writes all n bytes to fd, going on after an interruption; false, with
+ * errno, when a write fails. */
 bool sim_write_all(int fd, const char *text, size_t n);
 void sim_trace_reset(void);
 /* From now on keep the trace text in memory for sim_trace_text (in-process use). */
