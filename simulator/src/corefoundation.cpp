@@ -199,9 +199,12 @@ void sim_trace_encoding(CFStringEncoding encoding)
 }
 
 /* The UTF-8 form of a simulated string is its bytes, whatever they are.
- * A string that does not fit fails as CoreFoundation's does for a string
- * held as 8-bit bytes (CFString.c): false, and only byte 0 of the buffer set
- * to zero, so a caller sees the empty name whatever the buffer held. */
+ * A string that does not fit fails as CoreFoundation's converting path does
+ * (CFString.c, the branch that encodes the string): false, and only byte 0
+ * of the buffer set to zero, so a caller sees the empty name whatever the
+ * buffer held. Its 8-bit fast path, taken for an ASCII string, writes
+ * nothing on that failure, which a caller that zero-filled its buffer cannot
+ * tell apart. */
 SIM_EXPORT Boolean CFStringGetCString(CFStringRef string, char *buffer, CFIndex buffer_size,
                                       CFStringEncoding encoding)
 {

@@ -86,8 +86,6 @@ const sim_smc_key *find_key(const unsigned char *message, sim_smc_key *key_count
 	return key_count;
 }
 
-/* Makes the reply to one message in `reply` (80 bytes) and returns the
- * call's return code; `size` is how many of its bytes the reply holds. */
 /* The key at an index of the listing: each key at as many indices, one
  * after another, as its line's listed= says; null past the last. */
 const sim_smc_key *key_at(uint32_t index)
@@ -100,6 +98,8 @@ const sim_smc_key *key_at(uint32_t index)
 	return nullptr;
 }
 
+/* Makes the reply to one message in `reply` (80 bytes) and returns the
+ * call's return code; `size` is how many of its bytes the reply holds. */
 kern_return_t answer(const unsigned char *message, unsigned char *reply, size_t *size)
 {
 	memset(reply, 0, MESSAGE_SIZE);
