@@ -25,7 +25,7 @@ while [ ! -e "$(dirname "$0")/meet/$2" ] && [ "$i" -lt 300 ]; do sleep 0.1; i=$(
 [ -e "$(dirname "$0")/meet/$2" ]
 END
 cat > "$project/CMakeLists.txt" <<'END'
-cmake_minimum_required(VERSION 3.20)
+cmake_minimum_required(VERSION 3.21)
 project(runner_fixture NONE)
 enable_testing()
 add_test(NAME quiet_one COMMAND sh -c "echo chatter of a test that passes")

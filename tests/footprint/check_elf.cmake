@@ -1,7 +1,7 @@
 # The footprint of one ELF executable, read with readelf and nm; the rules
 # are in rules.cmake (check_macho.cmake reads a Mach-O one the same way).
 #   cmake -DPROGRAM=path -DREFERENCE=path [-DREADELF=tool] [-DNM=tool] -P check_elf.cmake
-cmake_minimum_required(VERSION 3.20)
+cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/rules.cmake)
 use_tool(READELF readelf)
 use_tool(NM nm)

@@ -3,7 +3,7 @@
 #   cmake -DPROGRAM=path -DREFERENCE=path [-DMINOS=version] [-DOTOOL=tool] [-DNM=tool]
 #         -P check_macho.cmake
 # With MINOS, the program must run on that macOS and later, no other.
-cmake_minimum_required(VERSION 3.20)
+cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/rules.cmake)
 use_tool(OTOOL otool)
 use_tool(NM nm)

@@ -3,7 +3,7 @@
 # the loader's three under their own names), nothing a compiler or a header
 # adds on its own.
 #   cmake -DLIBRARY=path [-DNM=tool] -P simulator_exports.cmake
-cmake_minimum_required(VERSION 3.20)
+cmake_minimum_required(VERSION 3.21)
 if(NOT NM)
   set(NM nm)
 endif()
