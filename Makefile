@@ -4,12 +4,12 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 # The CMake generator of a build directory is chosen once, when it is first
 # configured (ninja if it is on the PATH then); a configured directory keeps
-# its own, whatever the PATH holds now.
+# its own, whatever the PATH holds now (tools/lib.sh, which the tools share).
 # $(shell) is given the PATH itself: make before 4.4 (macOS has 3.81) runs it
 # without what the Makefile exports, such as Homebrew's prefix below. The
 # build directory is tested by the shell, and quoted in every recipe: its
 # path may hold a space, which make's own file functions split on.
-generator_for = $(shell [ -f '$(1)/CMakeCache.txt' ] || ! PATH='$(PATH)' command -v ninja >/dev/null 2>&1 || echo '-G Ninja')
+generator_for = $(shell PATH='$(PATH)'; . tools/lib.sh; thermal_generator '$(1)')
 GENERATOR = $(call generator_for,$(BUILD))
 ifeq ($(shell uname -s),Darwin)
 # The programs start on macOS 26 or later only: an older Mac is told so
@@ -36,7 +36,7 @@ endif
 # Prerequisites in the order given: the packages before the configure that
 # looks for them.
 .NOTPARALLEL:
-.PHONY: help all deps-build deps-test deps-bench deps-check configure configured \
+.PHONY: help all deps-build deps-test deps-bench deps-check configure configured configured-test \
 	macos-version build run test install uninstall bench clean
 
 all: build
@@ -58,6 +58,7 @@ help:
 	@echo '  fuzz         run each fuzzer for FUZZ_SECONDS (default 60) seconds (Linux)'
 	@echo '  configure    configure $(BUILD) with CMake (run and test do it as needed)'
 	@echo '  configured   configure $(BUILD) only if it is not, or CMAKE_FLAGS are given (build and run)'
+	@echo '  configured-test  the same, or when $(BUILD) has no test suite yet (test)'
 	@echo '  macos-version  stop on a Mac older than macOS 26, where the programs do not start'
 	@echo '  deps-build   install what building needs and this machine lacks'
 	@echo '  deps-test    the same for the test suite'
@@ -87,6 +88,13 @@ configure: macos-version deps-build
 configured: macos-version
 	@[ -f '$(BUILD)/cmake_install.cmake' ] && [ -z '$(CMAKE_FLAGS)' ] || $(MAKE) --no-print-directory configure
 
+# The same for make test, which also configures a build that has no test
+# suite yet: GoogleTest may have come since (deps-test installs it).
+test_suite = $(shell sed -n 's/^THERMAL_TEST_SUITE:INTERNAL=//p' '$(BUILD)/CMakeCache.txt' 2>/dev/null)
+configured-test: macos-version
+	@[ -f '$(BUILD)/cmake_install.cmake' ] && [ -z '$(CMAKE_FLAGS)' ] && [ '$(test_suite)' = built ] || \
+		$(MAKE) --no-print-directory configure
+
 # The programs alone (and the simulator beneath them on Linux); the test
 # suites are built by make test.
 PROGRAMS := hidthermal keythermal thermalcapture
@@ -106,7 +114,7 @@ run: build
 # The build says in its cache whether it has a test suite (THERMAL_TEST_SUITE).
 # tools/run-tests runs it on all cores and prints a summary, with the whole
 # output of each test that failed.
-test: macos-version deps-test configure
+test: macos-version deps-test configured-test
 	@case "$$(sed -n 's/^THERMAL_TEST_SUITE:INTERNAL=//p' '$(BUILD)/CMakeCache.txt')" in \
 	built) ;; \
 	off) echo "make test: $(BUILD) is configured without the test suite (THERMAL_TESTS=OFF); configure it with -DTHERMAL_TESTS=ON" >&2; exit 1 ;; \

@@ -9,7 +9,8 @@
 # machine); make install then puts in place what was built and builds
 # nothing, though a source is newer. The first make run has no ninja on its
 # PATH; later ones have it (when this machine does), and keep the build's
-# own generator. A make run with nothing to do configures nothing.
+# own generator. A make run with nothing to do configures nothing; make
+# test configures a build only when it has none or it lacks the suite.
 set -u
 . "$(dirname "$0")/lib.sh"
 src=$1 check_output=$2 simulated=$3
@@ -48,6 +49,13 @@ mk install DESTDIR="$scratch/early" > "$scratch/out" 2> "$scratch/err" &&
 	fail "make install with nothing built says: $(cat "$scratch/err")"
 [ ! -e "$tree/build" ] || fail "make install with nothing built made build/: $(find "$tree/build" | head -n 5)"
 [ ! -e "$scratch/early" ] || fail "make install with nothing built made the stage"
+
+# make test's first step on a tree with no build: the configure. make -n
+# prints the recipes and runs only the make that would configure, which
+# prints its cmake call.
+mk -n test > "$scratch/dry" 2>&1 || fail "make -n test with no build failed: $(cat "$scratch/dry")"
+grep -q "^cmake -S \. -B 'build'" "$scratch/dry" ||
+	fail "make test on a tree with no build would not configure it: $(cat "$scratch/dry")"
 
 # A PATH like this one, less ninja.
 noninja=$plain/noninja
@@ -94,6 +102,19 @@ configures=$(grep -v '^--build ' "$scratch/cmake.calls")
 rebuilt=$(find "$tree/build" -type f \( -name '*.o' -o -path '*/bin/*' -o -name CMakeCache.txt \) \
 	-newer "$scratch/before-noop" | head -n 5)
 [ -z "$rebuilt" ] || fail "a make run with nothing to do rebuilt: $rebuilt"
+# make test configures again only when something changed: not this build,
+# whose test suite is configured, but one configured when GoogleTest was
+# missing, which deps-test may since have installed.
+mk -n test > "$scratch/dry" 2>&1 || fail "make -n test failed: $(cat "$scratch/dry")"
+configures=$(grep '^cmake -S' "$scratch/dry")
+[ -z "$configures" ] || fail "make test on a configured build would configure it again: $configures"
+cache=$tree/build/CMakeCache.txt
+cp -p "$cache" "$scratch/cache.saved"
+sed 's/^THERMAL_TEST_SUITE:INTERNAL=built$/THERMAL_TEST_SUITE:INTERNAL=no-gtest/' "$scratch/cache.saved" > "$cache"
+mk -n test > "$scratch/dry" 2>&1
+grep -q '^cmake -S' "$scratch/dry" ||
+	fail "make test on a build configured without GoogleTest would not configure it: $(cat "$scratch/dry")"
+cp -p "$scratch/cache.saved" "$cache"
 tail -n 2 "$scratch/run" | head -n 1 | "$check_output" hid || fail "make run's first report line is not hidthermal's"
 tail -n 1 "$scratch/run" | "$check_output" smc || fail "make run's last line is not keythermal's"
 said=$(tail -n 3 "$scratch/run" | head -n 1)
