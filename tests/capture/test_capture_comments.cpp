@@ -225,7 +225,8 @@ TEST(CaptureComments, FailedCallsWhileReadingASensorAreTold)
 		  }));
 }
 
-/* Every verdict keythermal can reach on a GPU key a profile can give. */
+/* Every verdict keythermal can reach on a GPU key a profile can give; an
+ * infinity reaches it only through a key of type flt. */
 TEST(CaptureComments, EachGpuKeySaysWhatKeythermalMakesOfIt)
 {
 	const std::string machine = "smc key=Tg0U type=\"flt \" bytes=00004442\n"
@@ -236,7 +237,9 @@ TEST(CaptureComments, EachGpuKeySaysWhatKeythermalMakesOfIt)
 				    "smc key=Tg0G type=\"flt \" bytes=00004442 read=fail\n"
 				    "smc key=Tg1U type=\"flt \" bytes=00004442 info=short\n"
 				    "smc key=Tg1Y type=\"flt \" bytes=00004442 read=result:0x85\n"
-				    "smc key=Tg1g type=\"flt \" bytes=\"\" size=33\n";
+				    "smc key=Tg1g type=\"flt \" bytes=\"\" size=33\n"
+				    "smc key=Tg1c type=\"flt \" bytes=0000807f\n"
+				    "smc key=Tg1k type=\"flt \" bytes=000080ff\n";
 	std::string gpu = section(capture_of(machine).out, "# The 46 GPU keys");
 	for (const char *line : {
 		     "smc key=Tg0U type=\"flt \" bytes=00004442  # 49.0 C, accepted\n",
@@ -251,6 +254,8 @@ TEST(CaptureComments, EachGpuKeySaysWhatKeythermalMakesOfIt)
 		     "smc key=Tg1Y type=\"flt \" bytes=00004442 read=result:0x85  # read result "
 		     "0x85\n",
 		     "smc key=Tg1g type=\"flt \" bytes=\"\" size=33  # size 33: not read\n",
+		     "smc key=Tg1c type=\"flt \" bytes=0000807f  # inf C, not finite\n",
+		     "smc key=Tg1k type=\"flt \" bytes=000080ff  # -inf C, not finite\n",
 		     "# Tg0g: not known to the controller\n",
 	     })
 		EXPECT_NE(gpu.find(line), std::string::npos) << line << "in\n" << gpu;
