@@ -56,6 +56,7 @@ help:
 	@echo '  memcheck     run the programs under valgrind on every shipped profile (Linux)'
 	@echo '  lint         check the sources (clang-tidy, cppcheck, the house style) and the workflow files'
 	@echo '  fuzz         run each fuzzer for FUZZ_SECONDS (default 60) seconds (Linux)'
+	@echo '  coverage     line and branch coverage of the product code from the suite, with an HTML report (Linux)'
 	@echo '  configure    configure $(BUILD) with CMake (run and test do it as needed)'
 	@echo '  configured   configure $(BUILD) only if it is not, or CMAKE_FLAGS are given (build and run)'
 	@echo '  configured-test  the same, or when $(BUILD) has no test suite yet (test)'
@@ -169,9 +170,10 @@ clean:
 
 # Reliability checks, each failing on any finding (see the scripts in tools/):
 # the suite under ASan+UBSan, valgrind on the programs, clang-tidy and
-# cppcheck, and every fuzzer for FUZZ_SECONDS (default 60) each. Linux only:
-# they drive the simulated machine.
-.PHONY: asan memcheck lint fuzz
+# cppcheck, every fuzzer for FUZZ_SECONDS (default 60) each, and the line and
+# branch coverage of the product code from the suite. Linux only: they drive
+# the simulated machine.
+.PHONY: asan memcheck lint fuzz coverage
 asan: deps-check
 	tools/sanitize
 
@@ -183,3 +185,6 @@ lint: deps-check
 
 fuzz: deps-check
 	tools/fuzz
+
+coverage: deps-check
+	tools/coverage

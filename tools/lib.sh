@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # What the tools share; sourced by them and by the Makefile, never run.
 # POSIX sh, since make's $(shell) runs /bin/sh.
 
@@ -10,7 +11,9 @@ thermal_generator() {
 
 # AddressSanitizer and UndefinedBehaviorSanitizer, for the compiler and for
 # the linker: every finding stops the program.
+# shellcheck disable=SC2034 # used by the tools that source this file
 THERMAL_SANITIZE_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
+# shellcheck disable=SC2034
 THERMAL_SANITIZE_LINK="-fsanitize=address,undefined"
 
 # The run-clang-tidy of the clang-tidy on the PATH: its plain name, else the

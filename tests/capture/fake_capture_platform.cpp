@@ -1,10 +1,73 @@
 #include "fake_capture_platform.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/sysctl.h>
 
 fake_capture_platform *the_fake_platform;
+
+const char *const hid_function_names[HID_FUNCTION_COUNT] = {
+	"create", "set matching", "copy services", "copy property", "copy event", "float value"};
+
+const char *hid_open_source(hid_source *source, hid_open_failure *failure)
+{
+	memset(source, 0, sizeof *source);
+	memset(failure, 0, sizeof *failure);
+	return nullptr;
+}
+
+long hid_service_count(hid_source *)
+{
+	return static_cast<long>(the_fake_platform->services.size());
+}
+
+bool hid_service_product(hid_source *, int index, char *name, long size, hid_product *product)
+{
+	the_fake_platform->current = static_cast<size_t>(index);
+	const fake_hid_service &s = the_fake_platform->services.at(the_fake_platform->current);
+	if (!s.has_product)
+		return false;
+	*product = s.seen;
+	if (s.seen.converted)
+		snprintf(name, static_cast<size_t>(size), "%s", s.seen_name.c_str());
+	return true;
+}
+
+/* hidthermal's read, which the capture does not call but links with its
+ * verdicts. */
+bool hid_service_name(hid_source *source, int index, char *name)
+{
+	hid_product product;
+	memset(name, 0, NAME_BUF_SIZE);
+	return hid_service_product(source, index, name, NAME_BUF_SIZE, &product);
+}
+
+bool hid_service_whole_product(hid_source *, unsigned char *bytes, long size,
+                               hid_whole_product *whole)
+{
+	const fake_hid_service &s = the_fake_platform->services.at(the_fake_platform->current);
+	*whole = s.has_product ? s.whole : hid_whole_product();
+	size_t n = s.whole_bytes.size() < static_cast<size_t>(size) ? s.whole_bytes.size()
+	                                                            : static_cast<size_t>(size);
+	memcpy(bytes, s.whole_bytes.data(), n);
+	return s.has_product;
+}
+
+bool hid_product_is_number(unsigned long type_id)
+{
+	return type_id == FAKE_NUMBER_TYPE_ID;
+}
+
+bool hid_service_temperature(hid_source *, double *celsius)
+{
+	const fake_hid_service &s = the_fake_platform->services.at(the_fake_platform->current);
+	*celsius = s.celsius;
+	return s.has_temperature;
+}
+
+void hid_close_source(hid_source *)
+{}
 
 /* The controller's result for a key it does not know. */
 enum { RESULT_UNKNOWN_KEY = 0x84 };
@@ -15,7 +78,8 @@ smc_open_result smc_open(smc_connection *connection)
 	return SMC_OPEN_OK;
 }
 
-void smc_close(smc_connection) {}
+void smc_close(smc_connection)
+{}
 
 /* Only the listing by index calls it; the fake's "#KEY" counts no key. */
 void smc_exchange(smc_connection, const smc_request *, smc_reply *reply)

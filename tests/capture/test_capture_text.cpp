@@ -23,7 +23,8 @@ const int32_t NOT_PRIVILEGED = static_cast<int32_t>(0xE00002C1);
 const int32_t REPLAYED_FAILURE = static_cast<int32_t>(0xE00002BC);
 
 /* What write(out) writes. */
-template <typename Write> std::string text_of(Write write)
+template <typename Write>
+std::string text_of(Write write)
 {
 	char *data = nullptr;
 	size_t size = 0;
@@ -58,7 +59,10 @@ smc_key_replies key(const smc_reply &info, const smc_reply *read = nullptr)
 
 struct CaptureText : ::testing::Test {
 	fake_capture_platform fake;
-	void SetUp() override { the_fake_platform = &fake; }
+	void SetUp() override
+	{
+		the_fake_platform = &fake;
+	}
 
 	std::string smc_text()
 	{
@@ -155,20 +159,58 @@ TEST_F(CaptureText, KeyCountIsReadFromAllFourBytes)
 	          std::string::npos);
 }
 
+/* Products a Mac may give and a profile cannot: one that is neither a name
+ * nor a number, and a name whose UTF-8 form could not be measured. */
+TEST_F(CaptureText, ProductsAReplayCannotGiveAreNoted)
+{
+	fake_hid_service data = fake_hid_service();
+	data.has_product = true;
+	data.seen.type_id = 42;
+	data.whole.type_id = 42;
+	data.has_temperature = true;
+	data.celsius = 50.0;
+	fake_hid_service unmeasured = fake_hid_service();
+	unmeasured.has_product = true;
+	unmeasured.seen = {7, true, false};
+	unmeasured.whole = {7, 5, 3, 0, 3, true, false};
+	unmeasured.whole_bytes = "GPU";
+	unmeasured.has_temperature = true;
+	unmeasured.celsius = 50.0;
+	fake.services = {data, unmeasured};
+	hid_account account;
+	std::string text = text_of([&](FILE *out) { capture_hid(out, &account); });
+	EXPECT_NE(text.find("hid product=number temp=50.0  # the Product is not a name: not read\n"
+	                    "# The Product above is of type id 42, not a number; a replay gives a "
+	                    "number, which hidthermal passes over alike.\n"),
+	          std::string::npos)
+		<< text;
+	EXPECT_NE(text.find("hid product=\"GPU\" temp=50.0  # unclassified: not read\n"
+	                    "# The name above did not convert whole to UTF-8: the line holds the 3 "
+	                    "bytes of its first 3 of 5 UTF-16 units.\n"
+	                    "# hidthermal was given the name \"\" instead, which no profile "
+	                    "reproduces.\n"),
+	          std::string::npos)
+		<< text;
+}
+
 TEST(ProfileText, WordsAreBareWhenTheyCanBe)
 {
 	const struct {
 		std::string bytes;
 		const char *written;
 	} cases[] = {
-		{"Tg0U", "Tg0U"},           {"T", "T"},
-		{"", "\"\""},               {"ui8 ", "\"ui8 \""},
-		{"#KEY", "\"#KEY\""},       {"a\"b\\", "\"a\\\"b\\\\\""},
-		{"\x01\x7f", "\"\\x01\\x7f\""}, {std::string("\0", 1), "\"\\x00\""},
+		{"Tg0U", "Tg0U"},
+		{"T", "T"},
+		{"", "\"\""},
+		{"ui8 ", "\"ui8 \""},
+		{"#KEY", "\"#KEY\""},
+		{"a\"b\\", "\"a\\\"b\\\\\""},
+		{"\x01\x7f", "\"\\x01\\x7f\""},
+		{std::string("\0", 1), "\"\\x00\""},
 	};
 	for (const auto &c : cases) {
-		std::string text =
-			text_of([&](FILE *out) { profile_word(out, c.bytes.data(), c.bytes.size()); });
+		std::string text = text_of(
+			[&](FILE *out) { profile_word(out, c.bytes.data(), c.bytes.size()); });
 		EXPECT_EQ(text, c.written) << c.written;
 	}
 }
@@ -179,7 +221,7 @@ TEST(ProfileText, NumbersReadBackAsDoubles)
 		double value;
 		const char *written;
 	} cases[] = {
-		{49.0, "49.0"}, {-0.0, "-0.0"},    {0.1, "0.1"},       {1e16, "1e+16"},
+		{49.0, "49.0"}, {-0.0, "-0.0"},    {0.1, "0.1"},        {1e16, "1e+16"},
 		{NAN, "nan"},   {INFINITY, "inf"}, {-INFINITY, "-inf"}, {5e-324, "5e-324"},
 	};
 	for (const auto &c : cases) {

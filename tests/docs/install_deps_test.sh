@@ -181,7 +181,8 @@ fresh_tree() {
 	rm -rf "${scratch:?}/tree" "${scratch:?}/bin" "${plain:?}/homebrew"
 	mkdir -p "$scratch/tree/tools" "$scratch/bin" "$plain/homebrew/bin"
 	cp -R "$src/Makefile" "$scratch/tree/"
-	cp -R "$src/tools/install-deps" "$src/tools/run-tests" "$src/tools/deps" "$scratch/tree/tools/"
+	cp -R "$src/tools/install-deps" "$src/tools/run-tests" "$src/tools/lib.sh" "$src/tools/deps" \
+		"$scratch/tree/tools/"
 	: > "$scratch/calls"
 }
 run() {
