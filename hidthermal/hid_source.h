@@ -8,8 +8,8 @@
  * to its real type before the call. */
 typedef void (*hid_function)(void);
 
-/* The open sensor source. It lives in the caller's frame; only the
- * operations below, in the platform binding, look inside. */
+/* The open sensor source. It lives in the caller's frame; only the platform
+ * binding's operations, below and in hid_product_whole.h, look inside. */
 struct hid_source {
 	void *library;
 	hid_function client_create;
