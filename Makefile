@@ -86,15 +86,17 @@ configure: macos-version deps-build
 # What make and make run need of the configure: nothing once the build is
 # generated and no CMAKE_FLAGS are given (the build re-runs CMake itself
 # when a CMake file changes), so that a run with nothing to do is quick.
+configured_already = [ -f '$(BUILD)/cmake_install.cmake' ] && [ -z '$(CMAKE_FLAGS)' ]
 configured: macos-version
-	@[ -f '$(BUILD)/cmake_install.cmake' ] && [ -z '$(CMAKE_FLAGS)' ] || $(MAKE) --no-print-directory configure
+	@$(configured_already) || $(MAKE) --no-print-directory configure
 
 # The same for make test, which also configures a build that has no test
-# suite yet: GoogleTest may have come since (deps-test installs it).
+# suite yet: GoogleTest may have come since (deps-test installs it). The
+# build's cache says whether it has one: built, off (THERMAL_TESTS=OFF) or
+# no-gtest; make reads it as each recipe starts, after the configure.
 test_suite = $(shell sed -n 's/^THERMAL_TEST_SUITE:INTERNAL=//p' '$(BUILD)/CMakeCache.txt' 2>/dev/null)
 configured-test: macos-version
-	@[ -f '$(BUILD)/cmake_install.cmake' ] && [ -z '$(CMAKE_FLAGS)' ] && [ '$(test_suite)' = built ] || \
-		$(MAKE) --no-print-directory configure
+	@$(configured_already) && [ '$(test_suite)' = built ] || $(MAKE) --no-print-directory configure
 
 # The programs alone (and the simulator beneath them on Linux); the test
 # suites are built by make test.
@@ -112,11 +114,10 @@ run: build
 	@'$(BUILD)/bin/hidthermal'
 	@'$(BUILD)/bin/keythermal'
 
-# The build says in its cache whether it has a test suite (THERMAL_TEST_SUITE).
-# tools/run-tests runs it on all cores and prints a summary, with the whole
-# output of each test that failed.
+# tools/run-tests runs the suite on all cores and prints a summary, with the
+# whole output of each test that failed.
 test: macos-version deps-test configured-test
-	@case "$$(sed -n 's/^THERMAL_TEST_SUITE:INTERNAL=//p' '$(BUILD)/CMakeCache.txt')" in \
+	@case '$(test_suite)' in \
 	built) ;; \
 	off) echo "make test: $(BUILD) is configured without the test suite (THERMAL_TESTS=OFF); configure it with -DTHERMAL_TESTS=ON" >&2; exit 1 ;; \
 	*) echo 'make test: GoogleTest is missing; install it with $(GTEST_INSTALL) (or: tools/install-deps test)' >&2; exit 1 ;; \
