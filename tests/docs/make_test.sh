@@ -115,6 +115,15 @@ mk -n test > "$scratch/dry" 2>&1
 grep -q '^cmake -S' "$scratch/dry" ||
 	fail "make test on a build configured without GoogleTest would not configure it: $(cat "$scratch/dry")"
 cp -p "$scratch/cache.saved" "$cache"
+# A build configured without its test suite on purpose: make test says so,
+# in one line, and builds nothing. (-o deps-test: the copy has no .deps/,
+# and what the suite needs is no part of this.)
+mk -o deps-test test BUILD="$plain/off" CMAKE_FLAGS=-DTHERMAL_TESTS=OFF > "$scratch/out" 2> "$scratch/err" &&
+	fail "make test on a build without its test suite succeeded"
+grep -q "^make test: .*off is configured without the test suite (THERMAL_TESTS=OFF)" "$scratch/err" ||
+	fail "make test on a build without its test suite says: $(cat "$scratch/err")"
+built=$(find "$plain/off" -name '*.o' | head -n 3)
+[ -z "$built" ] || fail "make test on a build without its test suite built: $built"
 tail -n 2 "$scratch/run" | head -n 1 | "$check_output" hid || fail "make run's first report line is not hidthermal's"
 tail -n 1 "$scratch/run" | "$check_output" smc || fail "make run's last line is not keythermal's"
 said=$(tail -n 3 "$scratch/run" | head -n 1)
