@@ -6,13 +6,13 @@
 #include <errno.h>
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "capture.h"
+#include "captured_output.h"
 #include "fake_capture_platform.h"
 #include "profile_text.h"
 #include "smc_keys.h"
@@ -21,20 +21,6 @@ namespace {
 
 const int32_t NOT_PRIVILEGED = static_cast<int32_t>(0xE00002C1);
 const int32_t REPLAYED_FAILURE = static_cast<int32_t>(0xE00002BC);
-
-/* What write(out) writes. */
-template <typename Write>
-std::string text_of(Write write)
-{
-	char *data = nullptr;
-	size_t size = 0;
-	FILE *out = open_memstream(&data, &size);
-	write(out);
-	fclose(out);
-	std::string text(data, size);
-	free(data);
-	return text;
-}
 
 smc_reply complete_reply(uint32_t type, uint32_t size)
 {
@@ -67,7 +53,9 @@ struct CaptureText : ::testing::Test {
 	std::string smc_text()
 	{
 		smc_account account;
-		return text_of([&](FILE *out) { capture_smc(out, &account); });
+		captured_output out;
+		capture_smc(out.stream, &account);
+		return out.text();
 	}
 };
 
@@ -76,7 +64,9 @@ TEST_F(CaptureText, AnIdentityThatCannotBeReadSaysWhy)
 	fake.values["hw.model"] = "Mac15,8";
 	fake.errors["kern.osproductversion"] = EPERM;
 	fake.errors["kern.osversion"] = EIO;
-	EXPECT_EQ(text_of(capture_machine),
+	captured_output out;
+	capture_machine(out.stream);
+	EXPECT_EQ(out.text(),
 	          "# Mac model: \"Mac15,8\"\n"
 	          "# macOS version: unknown (kern.osproductversion could not be read, error " +
 	                  std::to_string(EPERM) +
@@ -178,7 +168,9 @@ TEST_F(CaptureText, ProductsAReplayCannotGiveAreNoted)
 	unmeasured.celsius = 50.0;
 	fake.services = {data, unmeasured};
 	hid_account account;
-	std::string text = text_of([&](FILE *out) { capture_hid(out, &account); });
+	captured_output out;
+	capture_hid(out.stream, &account);
+	std::string text = out.text();
 	EXPECT_NE(text.find("hid product=number temp=50.0  # the Product is not a name: not read\n"
 	                    "# The Product above is of type id 42, not a number; a replay gives a "
 	                    "number, which hidthermal passes over alike.\n"),
@@ -209,9 +201,9 @@ TEST(ProfileText, WordsAreBareWhenTheyCanBe)
 		{std::string("\0", 1), "\"\\x00\""},
 	};
 	for (const auto &c : cases) {
-		std::string text = text_of(
-			[&](FILE *out) { profile_word(out, c.bytes.data(), c.bytes.size()); });
-		EXPECT_EQ(text, c.written) << c.written;
+		captured_output out;
+		profile_word(out.stream, c.bytes.data(), c.bytes.size());
+		EXPECT_EQ(out.text(), c.written) << c.written;
 	}
 }
 
@@ -225,8 +217,9 @@ TEST(ProfileText, NumbersReadBackAsDoubles)
 		{NAN, "nan"},   {INFINITY, "inf"}, {-INFINITY, "-inf"}, {5e-324, "5e-324"},
 	};
 	for (const auto &c : cases) {
-		std::string text = text_of([&](FILE *out) { profile_number(out, c.value); });
-		EXPECT_EQ(text, c.written) << c.written;
+		captured_output out;
+		profile_number(out.stream, c.value);
+		EXPECT_EQ(out.text(), c.written) << c.written;
 	}
 }
 

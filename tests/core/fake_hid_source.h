@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
+#include "captured_output.h"
 
 /* An in-memory sensor source for the entry's tests. It records what the
  * entry asked of it. */

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "capture.h"
+#include "captured_output.h"
 #include "smc_source.h"
 
 /* An in-memory key source for the entry's tests. It records what the entry

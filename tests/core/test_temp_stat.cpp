@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "capture.h"
+#include "captured_output.h"
 
 static uint64_t bits_of(double value)
 {

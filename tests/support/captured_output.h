@@ -1,5 +1,5 @@
-#ifndef TESTS_CORE_CAPTURE_H
-#define TESTS_CORE_CAPTURE_H
+#ifndef TESTS_SUPPORT_CAPTURED_OUTPUT_H
+#define TESTS_SUPPORT_CAPTURED_OUTPUT_H
 
 #include <stdio.h>
 #include <stdlib.h>
