@@ -37,7 +37,7 @@ endif
 # looks for them.
 .NOTPARALLEL:
 .PHONY: help all deps-build deps-test deps-bench deps-check configure configured configured-test \
-	macos-version build run test install uninstall bench clean
+	macos-version build run test test-fleet install uninstall bench clean
 
 all: build
 
@@ -46,6 +46,7 @@ help:
 	@echo 'Targets (make TARGET):'
 	@echo '  run          build the three programs and print one line from each probe'
 	@echo '  test         build the test suites and run them in parallel; print failures in full'
+	@echo '  test-fleet   run the fleet tests alone (fleet/tests, ctest label fleet); build only what they run'
 	@echo '  all          the default: build hidthermal, keythermal and thermalcapture'
 	@echo '  build        the same as all'
 	@echo '  install      put what make built into PREFIX (default /usr/local); builds nothing'
@@ -116,14 +117,24 @@ run: build
 
 # tools/run-tests runs the suite on all cores and prints a summary, with the
 # whole output of each test that failed.
-test: macos-version deps-test configured-test
-	@case '$(test_suite)' in \
+# suite_built TARGET: stops TARGET, with the reason, on a build without its
+# test suite.
+suite_built = case '$(test_suite)' in \
 	built) ;; \
-	off) echo "make test: $(BUILD) is configured without the test suite (THERMAL_TESTS=OFF); configure it with -DTHERMAL_TESTS=ON" >&2; exit 1 ;; \
-	*) echo 'make test: GoogleTest is missing; install it with $(GTEST_INSTALL) (or: tools/install-deps test)' >&2; exit 1 ;; \
+	off) echo "make $(1): $(BUILD) is configured without the test suite (THERMAL_TESTS=OFF); configure it with -DTHERMAL_TESTS=ON" >&2; exit 1 ;; \
+	*) echo 'make $(1): GoogleTest is missing; install it with $(GTEST_INSTALL) (or: tools/install-deps test)' >&2; exit 1 ;; \
 	esac
+test: macos-version deps-test configured-test
+	@$(call suite_built,test)
 	cmake --build '$(BUILD)'
 	@tools/run-tests '$(BUILD)'
+
+# The fleet path's tests alone (ctest's label fleet), with only what they
+# run built: the programs and the output checker.
+test-fleet: macos-version deps-test configured-test
+	@$(call suite_built,test-fleet)
+	cmake --build '$(BUILD)' --target $(PROGRAMS) check_output
+	@tools/run-tests '$(BUILD)' -L fleet
 
 # Puts in place what make built, and builds nothing: sudo make install never
 # leaves files of root's in the build. Both programs into $(PREFIX)/bin, the

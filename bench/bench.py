@@ -135,8 +135,8 @@ def measure_wall(bins, machines, runs, warmup, rounds, workdir):
 
 # ---- the textfile writer ---------------------------------------------------
 
-WRITER = os.path.join(REPO, "docs", "examples", "thermal-textfile.sh")
-FILTER = os.path.join(REPO, "docs", "examples", "prometheus.awk")
+WRITER = os.path.join(REPO, "fleet", "thermal-textfile.sh")
+FILTER = os.path.join(REPO, "fleet", "prometheus.awk")
 # What an operator asks of a job run every 15 s: its share of one core, and
 # what the script costs beyond the least that any writer of its shape (the
 # same script with its filter replaced by cat) must.

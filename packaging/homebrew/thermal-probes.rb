@@ -22,9 +22,9 @@ class ThermalProbes < Formula
     system "cmake", "--install", "build"
     # The fleet path: the textfile writer with its filter beside it, where
     # the service below runs it, and the server's examples to copy from.
-    libexec.install "docs/examples/thermal-textfile.sh", "docs/examples/prometheus.awk"
-    pkgshare.install "docs/examples/prometheus.yml", "docs/examples/thermal-rules.yml",
-                     "docs/examples/alertmanager.yml"
+    libexec.install "fleet/thermal-textfile.sh", "fleet/prometheus.awk"
+    pkgshare.install "fleet/prometheus.yml", "fleet/thermal-rules.yml",
+                     "fleet/alertmanager.yml"
   end
 
   # The directory of thermal.prom, for node_exporter's textfile collector

@@ -6,7 +6,7 @@
 # examples show is a line that thermalcapture writes for one of the given
 # machine profiles.
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 page=$1 capture=$2 simulated=$3
 shift 3
 need mandoc

@@ -12,7 +12,7 @@
 # With SIMULATED=1 the install is that of programs built against the
 # simulated machine (THERMAL_INSTALL_SIMULATED=1).
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 src=$1 ruby=$2 simulated=$3
 formula=$src/packaging/homebrew/thermal-probes.rb
 stand_in=$(dirname "$0")/formula_stand_in.rb

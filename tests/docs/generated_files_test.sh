@@ -7,7 +7,7 @@
 # Outside a git checkout (a release's source) there is nothing to check:
 # exit 77, a skip.
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 src=$1
 if ! { command -v git && git -C "$src" rev-parse --git-dir; } > /dev/null 2>&1; then
 	echo "not a git checkout: skipped"

@@ -10,7 +10,7 @@
 # brew trust, or a run of local-tap.sh, which trusts it. First on made-up
 # lines, so that the check is seen to catch a wrong order.
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 src=$1
 
 # untrusted FILE...: each line that loads the formula before its trust,
@@ -52,7 +52,8 @@ brew services|sudo brew services start local/thermal/thermal-probes
 an install by the short name|brew install --HEAD thermal-probes
 END
 
-untrusted "$src/README.md" "$src/docs/examples/README.md" "$src"/.github/workflows/*.yml \
+untrusted "$src/README.md" "$src/docs/examples/README.md" "$src/fleet/README.md" \
+	"$src"/.github/workflows/*.yml \
 	"$src/packaging/homebrew/local-tap.sh" > "$scratch/found"
 [ ! -s "$scratch/found" ] || fail "brew loads the local tap's formula before trusting it:
 $(cat "$scratch/found")"

@@ -12,7 +12,7 @@
 # what it says, and exactly the calls it makes (never sudo on macOS, nothing
 # at all when nothing is missing, no install that is then not found).
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 src=$1
 
 # The real tools the scripts use (install-deps, and make test's runner),

@@ -12,7 +12,7 @@
 # the build are moved. Uninstall refuses in one line, and leaves no
 # directory of the simulator's.
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 src=$1 check_output=$2 simulated=$3
 need make cmake
 

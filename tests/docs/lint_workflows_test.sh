@@ -8,7 +8,7 @@
 # (the step's, the workflow's default, else bash). Skipped (exit 77) where
 # the check tools are not installed (tools/install-deps check).
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 src=$1
 if [ ! -x "$src/.deps/bin/action-validator" ] || ! command -v shellcheck >/dev/null 2>&1; then
 	echo "skipped: the workflow check tools are not installed (tools/install-deps check installs them)"

@@ -12,7 +12,7 @@
 # own generator. A make run with nothing to do configures nothing; make
 # test configures a build only when it has none or it lacks the suite.
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 src=$1 check_output=$2 simulated=$3
 need make cmake tar
 

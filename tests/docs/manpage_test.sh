@@ -6,7 +6,7 @@
 # together they show every status token the program defines. keythermal's
 # page lists the GPU keys of the tests' table (check_output --keys), in order.
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 page=$1 kind=$2 check_output=$3
 need mandoc
 

@@ -4,11 +4,12 @@
 # README.md stays true: its first lines show make run and make test, its
 # example report lines are lines the programs can print, its "why is my
 # reading null?" table has a row for every status token of both programs,
-# and its relative links lead to files that exist. The machine library says
+# and its relative links, and those of the examples' and the fleet path's
+# READMEs, lead to files that exist. The machine library says
 # where its readings come from within the repository: its README's links and
 # the tables its profiles name are there.
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 src=$1 check_output=$2
 readme=$src/README.md
 
@@ -44,6 +45,9 @@ links() {
 	done < "$scratch/links"
 }
 links "$readme"
+# The READMEs it leads to for the examples and the fleet path.
+links "$src/docs/examples/README.md"
+links "$src/fleet/README.md"
 
 machines=$src/simulator/profiles/machines
 if [ -f "$machines/README.md" ]; then

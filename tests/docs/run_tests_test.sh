@@ -10,7 +10,7 @@
 # path of this machine, and no build step runs a test binary to list its
 # tests (gtest_discover_tests' default), which ctest does instead.
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 src=$1 build=$2
 need cmake ctest
 

@@ -6,7 +6,7 @@
 # cannot be run or prints anything but one JSON object is left out with a
 # message and exit status 1; bad arguments are refused.
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 bin=$(cd "$1" && pwd) examples=$2
 logger=$examples/thermal-log.sh
 need jq

@@ -5,7 +5,7 @@
 # of whatever clang-tidy is installed, not one pinned version; the generator
 # of a build directory, chosen once.
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 src=$1
 . "$src/tools/lib.sh"
 

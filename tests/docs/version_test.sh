@@ -5,7 +5,7 @@
 # place shows: the footer of each manual page (".Os thermal-probes VERSION"),
 # the README's "Version" line and the newest release in CHANGELOG.md.
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/lib.sh"
 src=$1 version=$2
 case $version in
 [0-9]*.[0-9]*.[0-9]*) ;;

@@ -1,8 +1,8 @@
 #!/bin/sh
 # tests/support/docs_elsewhere.sh [USER]
 #
-# The shell-level tests (ctest's label docs) once more, on a machine set up
-# unlike the one they were written on: run by USER (default nobody), who is
+# The shell-level tests (ctest's labels docs and fleet) once more, on a
+# machine set up unlike the one they were written on: run by USER (default nobody), who is
 # not root, in a copy of this tree whose path holds a blank, with a TMPDIR
 # that holds one too. Run it as root: it makes the copy (what tools/
 # install-deps unpacked into .deps/ comes along, so nothing is fetched
@@ -32,4 +32,4 @@ setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups \
 		make --no-print-directory configure &&
 		cmake --build build --target hidthermal keythermal thermalcapture check_output > build.log 2>&1 ||
 			{ cat build.log >&2; exit 1; }
-		tools/run-tests build -L docs' sh "$tree"
+		tools/run-tests build -L "^(docs|fleet)\$"' sh "$tree"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# launchd_plist_test.sh BIN_DIR EXAMPLES_DIR
+# launchd_plist_test.sh BIN_DIR FLEET_DIR
 #
 # The launchd job is a well-formed property list of the plist structure; it
 # runs thermal-textfile.sh every 15 seconds with a PATH that finds the
@@ -8,8 +8,8 @@
 # environment) with its paths moved into a scratch directory, writes the file.
 set -u
 . "$(dirname "$0")/lib.sh"
-bin=$(cd "$1" && pwd) examples=$2
-plist=$examples/local.thermal-textfile.plist
+bin=$(cd "$1" && pwd) fleet=$2
+plist=$fleet/local.thermal-textfile.plist
 need xmllint
 
 xmllint --noout --nonet "$plist" || fail "$plist is not well-formed XML"
@@ -80,7 +80,7 @@ grep -q "install -m 644 $(basename "$plist") /Library/LaunchDaemons/\$" "$plist"
 # probes first on its PATH (as make install would put them in /usr/local/bin).
 root=$scratch/root
 mkdir -p "$root$scriptdir" "$root$(dirname "$prom")"
-cp "$examples/thermal-textfile.sh" "$examples/prometheus.awk" "$root$scriptdir/"
+cp "$fleet/thermal-textfile.sh" "$fleet/prometheus.awk" "$root$scriptdir/"
 env -i PATH="$bin:$path" "$shell" "$root$script" "$root$prom" 2> "$scratch/err" ||
 	fail "the job's command failed: $(cat "$scratch/err")"
 grep -q '^thermal_probes_status_info{probe="hidthermal",status="[a-z_]*"} 1$' "$root$prom" &&

@@ -1,5 +1,5 @@
 #!/bin/sh
-# alertmanager_test.sh EXAMPLES_DIR UNPACKED_BIN
+# alertmanager_test.sh FLEET_DIR UNPACKED_BIN
 #
 # The Alertmanager example as shipped: amtool accepts alertmanager.yml and
 # routes each severity of each thermal alert to its receiver, and any other
@@ -12,8 +12,8 @@
 # unpacks Debian's prometheus-alertmanager), then on the PATH.
 set -u
 . "$(dirname "$0")/lib.sh"
-examples=$1 unpacked_bin=$2
-config=$examples/alertmanager.yml
+fleet=$1 unpacked_bin=$2
+config=$fleet/alertmanager.yml
 need curl jq
 stack_program amtool "$unpacked_bin" amtool
 find_alertmanager "$unpacked_bin"

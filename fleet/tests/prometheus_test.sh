@@ -1,5 +1,5 @@
 #!/bin/sh
-# prometheus_test.sh BIN_DIR CHECK_OUTPUT EXAMPLES_DIR SIMULATED UNPACKED_BIN
+# prometheus_test.sh BIN_DIR CHECK_OUTPUT FLEET_DIR SIMULATED UNPACKED_BIN
 #
 # The filters, read back by node_exporter's textfile collector: prometheus.awk
 # under every awk at hand (the system's, and the BWK awk of a Mac's base
@@ -15,7 +15,7 @@
 # service), then on the PATH.
 set -u
 . "$(dirname "$0")/lib.sh"
-bin=$1 check_output=$2 examples=$3 simulated=$4 unpacked_bin=$5
+bin=$1 check_output=$2 fleet=$3 simulated=$4 unpacked_bin=$5
 need jq curl awk
 stack_program exporter "$unpacked_bin" prometheus-node-exporter node_exporter
 
@@ -65,8 +65,8 @@ start_exporter
 # run_filter: the filter of this round ($filter) on standard input.
 run_filter() {
 	case $filter in
-	jq) jq -rs -f "$examples/prometheus.jq" ;;
-	*) "$filter" -f "$examples/prometheus.awk" ;;
+	jq) jq -rs -f "$fleet/prometheus.jq" ;;
+	*) "$filter" -f "$fleet/prometheus.awk" ;;
 	esac
 }
 
@@ -242,6 +242,6 @@ a line without its counts|{"gpu_core_c":52.50,"gpu_hotspot_c":null,"soc_c":null,
 a status that is no token|{"status":"ok\"} 1\nx{a=\"","gpu_smc_c":null,"gpu_sensor_count":0}
 END
 done
-printf '%s\n' "$smc" | jq -r -f "$examples/prometheus.jq" > /dev/null 2>&1 &&
+printf '%s\n' "$smc" | jq -r -f "$fleet/prometheus.jq" > /dev/null 2>&1 &&
 	fail "prometheus.jq accepted input read without -s"
 finish

@@ -1,5 +1,5 @@
 #!/bin/sh
-# prometheus_chain_test.sh BIN_DIR EXAMPLES_DIR SIMULATED UNPACKED_BIN MACHINES_DIR
+# prometheus_chain_test.sh BIN_DIR FLEET_DIR SIMULATED UNPACKED_BIN MACHINES_DIR
 #
 # The whole chain for several Macs, each a textfile directory and a
 # node_exporter of its own: thermal-textfile.sh runs the built probes and
@@ -26,7 +26,7 @@
 # shellcheck disable=SC2030,SC2031 # PATH is changed for one command or subshell at a time
 set -u
 . "$(dirname "$0")/lib.sh"
-bin=$(cd "$1" && pwd) examples=$(cd "$2" && pwd) simulated=$3 unpacked_bin=$4 machines=$5
+bin=$(cd "$1" && pwd) fleet=$(cd "$2" && pwd) simulated=$3 unpacked_bin=$4 machines=$5
 need jq curl awk
 stack_program exporter "$unpacked_bin" prometheus-node-exporter node_exporter
 stack_program prometheus "$unpacked_bin" prometheus
@@ -87,7 +87,7 @@ fi
 write() {
 	dir=$scratch/mac/$1
 	PRINTED=$dir/printed THERMAL_SIM_PROFILE=$(cat "$dir/profile.path") PATH=$scratch/probes:$PATH \
-		sh "$examples/thermal-textfile.sh" "$dir/textfile/thermal.prom" > /dev/null 2>> "$dir/err"
+		sh "$fleet/thermal-textfile.sh" "$dir/textfile/thermal.prom" > /dev/null 2>> "$dir/err"
 }
 # A writer that rewrites the file every half second, until the test ends.
 write_again() {
@@ -136,7 +136,7 @@ mkdir -p "$scratch/linux/textfile"
 serve "node_exporter of a Linux server" "$scratch/linux/exporter.log" metrics exporter_of "$scratch/linux"
 linux_target=127.0.0.1:$port
 
-serve Alertmanager "$scratch/alertmanager.log" -/ready alertmanager_of "$examples/alertmanager.yml" \
+serve Alertmanager "$scratch/alertmanager.log" -/ready alertmanager_of "$fleet/alertmanager.yml" \
 	"$scratch/alertmanager"
 alertmanager_port=$port
 
@@ -146,7 +146,7 @@ alertmanager_port=$port
 # Beside it, thermal-rules.yml is a link to the shipped file, which it loads
 # as is.
 mkdir "$scratch/prometheus"
-ln -s "$examples/thermal-rules.yml" "$scratch/prometheus/thermal-rules.yml"
+ln -s "$fleet/thermal-rules.yml" "$scratch/prometheus/thermal-rules.yml"
 config=$scratch/prometheus/prometheus.yml
 awk -v targets="$scratch/targets" -v alertmanager="127.0.0.1:$alertmanager_port" -v linux="$linux_target" '
 	/^  (scrape|evaluation)_interval: 15s$/ { sub(/15s/, "1s"); intervals++ }
@@ -160,7 +160,7 @@ awk -v targets="$scratch/targets" -v alertmanager="127.0.0.1:$alertmanager_port"
 	END {
 		if (intervals != 2 || !listed || managers != 1) exit 1
 		printf "  - job_name: node\n    static_configs:\n      - targets:\n          - %s\n", linux
-	}' "$examples/prometheus.yml" > "$config" ||
+	}' "$fleet/prometheus.yml" > "$config" ||
 	{ echo "FAIL: prometheus.yml has no longer two intervals of 15s, targets on port 9100 and an Alertmanager on 9093 to replace" >&2; exit 1; }
 serve Prometheus "$scratch/prometheus.log" -/ready prometheus_of "$scratch/prometheus"
 started=$(date +%s)

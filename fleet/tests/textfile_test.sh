@@ -1,5 +1,5 @@
 #!/bin/sh
-# textfile_test.sh BIN_DIR EXAMPLES_DIR PROFILES_DIR SIMULATED UNPACKED_BIN
+# textfile_test.sh BIN_DIR FLEET_DIR PROFILES_DIR SIMULATED UNPACKED_BIN
 #
 # thermal-textfile.sh replaces its file with prometheus.awk's text for the
 # probes' lines, by renaming a finished temporary file whose name is outside
@@ -11,8 +11,8 @@
 # profile (with SIMULATED=1) and of every status token.
 set -u
 . "$(dirname "$0")/lib.sh"
-bin=$(cd "$1" && pwd) examples=$2 profiles=$3 simulated=$4 unpacked_bin=$5
-writer=$examples/thermal-textfile.sh
+bin=$(cd "$1" && pwd) fleet=$2 profiles=$3 simulated=$4 unpacked_bin=$5
+writer=$fleet/thermal-textfile.sh
 need jq curl awk
 stack_program exporter "$unpacked_bin" prometheus-node-exporter node_exporter
 
@@ -35,7 +35,7 @@ before=$(ls -i "$out" | awk '{ print $1 }')
 (umask 077 && PATH=$scratch/probes:$PATH sh "$writer" "$out" 2> "$scratch/err") ||
 	fail "thermal-textfile.sh exited $?: $(cat "$scratch/err")"
 cat "$scratch/hidthermal.printed" "$scratch/keythermal.printed" |
-	awk -f "$examples/prometheus.awk" > "$scratch/expected"
+	awk -f "$fleet/prometheus.awk" > "$scratch/expected"
 cmp -s "$scratch/expected" "$out" || fail "the file is not the filter's text for the probes' lines"
 [ "$(ls -i "$out" | awk '{ print $1 }')" != "$before" ] ||
 	fail "the file was rewritten in place, not replaced by a rename"
@@ -137,11 +137,11 @@ samples() {
 }
 # Every awk at hand, and jq, on LINES: the same samples.
 same_samples() {
-	printf '%s\n' "$1" | jq -rs -f "$examples/prometheus.jq" > "$scratch/by-jq" 2> "$scratch/why" ||
+	printf '%s\n' "$1" | jq -rs -f "$fleet/prometheus.jq" > "$scratch/by-jq" 2> "$scratch/why" ||
 		{ fail "prometheus.jq refused: $1: $(cat "$scratch/why")"; return; }
 	samples "$scratch/by-jq" > "$scratch/jq.samples"
 	for awk in $awks; do
-		printf '%s\n' "$1" | "$awk" -f "$examples/prometheus.awk" > "$scratch/by-awk" 2> "$scratch/why" ||
+		printf '%s\n' "$1" | "$awk" -f "$fleet/prometheus.awk" > "$scratch/by-awk" 2> "$scratch/why" ||
 			{ fail "prometheus.awk under $awk refused: $1: $(cat "$scratch/why")"; continue; }
 		samples "$scratch/by-awk" | cmp -s - "$scratch/jq.samples" ||
 			fail "prometheus.awk under $awk and prometheus.jq differ for: $1 ($(samples "$scratch/by-awk" | diff - "$scratch/jq.samples" | tr '\n' ' '))"

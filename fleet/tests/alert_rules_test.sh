@@ -1,22 +1,22 @@
 #!/bin/sh
-# alert_rules_test.sh EXAMPLES_DIR RULES_TESTS README UNPACKED_BIN
+# alert_rules_test.sh FLEET_DIR RULES_TESTS README UNPACKED_BIN
 #
 # The Prometheus example as shipped: promtool accepts prometheus.yml and the
 # rule file it loads (thermal-rules.yml), and the rules pass their unit tests
 # (RULES_TESTS, for "promtool test rules"). The defaults stated at the top of
 # the rule file are those of its rules (each alert's severity, duration,
 # threshold and window, and the runbook base address); every alert's
-# runbook link is that one base and the alert's own section of the README,
-# which exists; the README's section on monitoring names every alert with
-# its defaults. promtool is looked for in UNPACKED_BIN (where
+# runbook link is that one base and the alert's own section of the README
+# (the fleet path's), which exists; the README names every alert with its
+# defaults. promtool is looked for in UNPACKED_BIN (where
 # tools/install-deps unpacks Debian's prometheus package), then on the PATH.
 set -u
 . "$(dirname "$0")/lib.sh"
-examples=$1 rules_tests=$2 readme=$3 unpacked_bin=$4
-rules=$examples/thermal-rules.yml
+fleet=$1 rules_tests=$2 readme=$3 unpacked_bin=$4
+rules=$fleet/thermal-rules.yml
 stack_program promtool "$unpacked_bin" promtool
 
-"$promtool" check config "$examples/prometheus.yml" > "$scratch/out" 2>&1 ||
+"$promtool" check config "$fleet/prometheus.yml" > "$scratch/out" 2>&1 ||
 	fail "promtool check config prometheus.yml: $(cat "$scratch/out")"
 grep -q 'thermal-rules.yml' "$scratch/out" || fail "prometheus.yml does not load thermal-rules.yml"
 "$promtool" check rules "$rules" > "$scratch/out" 2>&1 ||
@@ -90,8 +90,8 @@ done < "$scratch/alerts"
 # The README: a section of its own for each alert (the runbook's anchor),
 # with its severities, durations and thresholds, and what is left to other
 # alerts.
-sed -n '/^## Monitoring many Macs/,/^## [^#]/p' "$readme" > "$scratch/section"
-[ -s "$scratch/section" ] || fail "README.md has no section \"Monitoring many Macs\""
+sed -n '/^# Monitoring many Macs$/,$p' "$readme" > "$scratch/section"
+[ -s "$scratch/section" ] || fail "$readme is not titled \"Monitoring many Macs\""
 while read -r alert; do
 	sed -n "/^### $alert\$/,/^##/p" "$scratch/section" > "$scratch/alert"
 	[ -s "$scratch/alert" ] || { fail "the README has no section \"### $alert\" for its runbook link"; continue; }
@@ -106,7 +106,7 @@ done < "$scratch/alerts"
 for said in NodeTextFileCollectorScrapeError 'up == 0' thermal:runbook:info alertmanager.yml; do
 	grep -q -- "$said" "$scratch/section" || fail "the README's section on monitoring does not mention $said"
 done
-dir=$(sed -n 's|.*<string>\(/.*\)/thermal.prom</string>.*|\1|p' "$examples/local.thermal-textfile.plist")
+dir=$(sed -n 's|.*<string>\(/.*\)/thermal.prom</string>.*|\1|p' "$fleet/local.thermal-textfile.plist")
 [ -n "$dir" ] || fail "local.thermal-textfile.plist writes no thermal.prom"
 grep -q -- "--collector.textfile.directory=$dir\$" "$scratch/section" ||
 	fail "the README does not start node_exporter on the launchd job's directory, $dir"
