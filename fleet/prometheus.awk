@@ -9,7 +9,7 @@
 # thermal-log.sh adds); when a program has several lines, its last one counts.
 # A temperature that is null gives no sample. Any other input is refused with
 # a message on standard error, exit status 1 and no output, so that a wrapper
-# keeps its old file. prometheus.jq writes the same samples with jq.
+# keeps its old file.
 
 # The members of one flat JSON object, in member[NAME]; 0 when the line is
 # not one.

@@ -1,9 +1,9 @@
 #!/bin/sh
 # prometheus_test.sh BIN_DIR CHECK_OUTPUT FLEET_DIR SIMULATED UNPACKED_BIN
 #
-# The filters, read back by node_exporter's textfile collector: prometheus.awk
+# The filter, read back by node_exporter's textfile collector: prometheus.awk
 # under every awk at hand (the system's, and the BWK awk of a Mac's base
-# system where it is installed as original-awk) and prometheus.jq. For the
+# system where it is installed as original-awk). For the
 # lines the built probes print (with SIMULATED=1, on simulated machines that
 # give every status token) and for a fixed line of every status token, each
 # number in the lines comes back as its sample, a null temperature as no
@@ -62,12 +62,10 @@ start_exporter() {
 }
 start_exporter
 
-# run_filter: the filter of this round ($filter) on standard input.
+# run_filter: prometheus.awk under the awk of this round ($filter) on
+# standard input.
 run_filter() {
-	case $filter in
-	jq) jq -rs -f "$fleet/prometheus.jq" ;;
-	*) "$filter" -f "$fleet/prometheus.awk" ;;
-	esac
+	"$filter" -f "$fleet/prometheus.awk"
 }
 
 # scrape LINES: the filter's text for LINES, as node_exporter serves it, in
@@ -141,9 +139,9 @@ $smc"; then
 		fail "$filter refused the probes' lines: $(cat "$scratch/filter.err")"
 	fi
 }
-# Each filter in turn: awk under every awk at hand, and jq. (The loop's body
-# is not indented: it holds here-documents and two-line strings.)
-filters="$awks jq"
+# The filter under every awk at hand in turn. (The loop's body is not
+# indented: it holds here-documents and two-line strings.)
+filters=$awks
 for filter in $filters; do
 unset THERMAL_SIM_PROFILE
 live ""
@@ -242,6 +240,4 @@ a line without its counts|{"gpu_core_c":52.50,"gpu_hotspot_c":null,"soc_c":null,
 a status that is no token|{"status":"ok\"} 1\nx{a=\"","gpu_smc_c":null,"gpu_sensor_count":0}
 END
 done
-printf '%s\n' "$smc" | jq -r -f "$fleet/prometheus.jq" > /dev/null 2>&1 &&
-	fail "prometheus.jq accepted input read without -s"
 finish

@@ -6,9 +6,9 @@
 # the collector's *.prom pattern: node_exporter, scraped while the writer is
 # held mid-write, reads the old file alone, whole. When a step fails it keeps
 # the old file, leaves no temporary file behind, exits 1 and names the step.
-# prometheus.awk (under every awk at hand) and prometheus.jq write the same
-# samples, values equal as numbers, for the lines of every shipped machine
-# profile (with SIMULATED=1) and of every status token.
+# prometheus.awk, under every awk at hand, writes the samples of the lines,
+# values equal as numbers, for the lines of every shipped machine profile
+# (with SIMULATED=1) and of every status token.
 set -u
 . "$(dirname "$0")/lib.sh"
 bin=$(cd "$1" && pwd) fleet=$2 profiles=$3 simulated=$4 unpacked_bin=$5
@@ -135,16 +135,36 @@ fi
 samples() {
 	awk '!/^#/ { printf "%s %.17g\n", $1, $2 }' "$1" | sort
 }
-# Every awk at hand, and jq, on LINES: the same samples.
+# The samples that LINES give, worked out by jq from their members: each
+# program's last line, a sample for each number, none for a null.
+line_samples() {
+	printf '%s\n' "$1" | jq -rs '
+		def sample($series; $value): if $value == null then empty else "\($series) \($value)" end;
+		def t: "thermal_probes_temperature_celsius";
+		def r: "thermal_probes_readings";
+		(map(select(has("gpu_core_c"))) | last | values |
+			sample(t + "{probe=\"hidthermal\",sensor=\"gpu\",part=\"core\"}"; .gpu_core_c),
+			sample(t + "{probe=\"hidthermal\",sensor=\"gpu\",part=\"hotspot\"}"; .gpu_hotspot_c),
+			sample(t + "{probe=\"hidthermal\",sensor=\"soc\"}"; .soc_c),
+			sample(r + "{probe=\"hidthermal\",sensor=\"gpu\"}"; .gpu_sensors),
+			sample(r + "{probe=\"hidthermal\",sensor=\"soc\"}"; .soc_sensors),
+			sample("thermal_probes_status_info{probe=\"hidthermal\",status=\"\(.status)\"}"; 1)),
+		(map(select(has("gpu_smc_c"))) | last | values |
+			sample(t + "{probe=\"keythermal\",sensor=\"gpu\"}"; .gpu_smc_c),
+			sample(r + "{probe=\"keythermal\",sensor=\"gpu\"}"; .gpu_sensor_count),
+			sample("thermal_probes_status_info{probe=\"keythermal\",status=\"\(.status)\"}"; 1))' \
+		> "$scratch/from-members" || fail "jq could not read: $1"
+	samples "$scratch/from-members"
+}
+# prometheus.awk under every awk at hand, on LINES: the samples the lines
+# give.
 same_samples() {
-	printf '%s\n' "$1" | jq -rs -f "$fleet/prometheus.jq" > "$scratch/by-jq" 2> "$scratch/why" ||
-		{ fail "prometheus.jq refused: $1: $(cat "$scratch/why")"; return; }
-	samples "$scratch/by-jq" > "$scratch/jq.samples"
+	line_samples "$1" > "$scratch/want.samples"
 	for awk in $awks; do
 		printf '%s\n' "$1" | "$awk" -f "$fleet/prometheus.awk" > "$scratch/by-awk" 2> "$scratch/why" ||
 			{ fail "prometheus.awk under $awk refused: $1: $(cat "$scratch/why")"; continue; }
-		samples "$scratch/by-awk" | cmp -s - "$scratch/jq.samples" ||
-			fail "prometheus.awk under $awk and prometheus.jq differ for: $1 ($(samples "$scratch/by-awk" | diff - "$scratch/jq.samples" | tr '\n' ' '))"
+		samples "$scratch/by-awk" | cmp -s - "$scratch/want.samples" ||
+			fail "prometheus.awk under $awk does not write the samples of: $1 ($(samples "$scratch/by-awk" | diff - "$scratch/want.samples" | tr '\n' ' '))"
 	done
 }
 compared=0
