@@ -38,7 +38,7 @@ mkdir "$textdir"
 pid=
 cleanup() {
 	[ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
-	rm -rf "$scratch"
+	rm -rf "$scratch" "$plain"
 }
 start_exporter() {
 	for attempt in 1 2 3 4 5; do
