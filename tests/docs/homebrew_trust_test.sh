@@ -52,7 +52,7 @@ brew services|sudo brew services start local/thermal/thermal-probes
 an install by the short name|brew install --HEAD thermal-probes
 END
 
-untrusted "$src/README.md" "$src/docs/examples/README.md" "$src/fleet/README.md" \
+untrusted "$src/README.md" "$src"/docs/*.md "$src/docs/examples/README.md" "$src/fleet/README.md" \
 	"$src"/.github/workflows/*.yml \
 	"$src/packaging/homebrew/local-tap.sh" > "$scratch/found"
 [ ! -s "$scratch/found" ] || fail "brew loads the local tap's formula before trusting it:

@@ -1,7 +1,7 @@
 #!/bin/sh
 # readme_test.sh SOURCE_DIR CHECK_OUTPUT
 #
-# README.md stays true: its first lines show make run and make test, its
+# README.md stays true: its first screen says what the probes are, its
 # example report lines are lines the programs can print, its "why is my
 # reading null?" table has a row for every status token of both programs,
 # and its relative links, and those of the examples' and the fleet path's
@@ -13,11 +13,26 @@ set -u
 src=$1 check_output=$2
 readme=$src/README.md
 
-# The quick start, in the first lines: make run and make test.
+# The first screen, for a reader who has never heard of the project: a
+# sample line of each probe, which probe reads the GPU on which Mac, the
+# state in one line, the install, and make run and make test in the first
+# 30 lines.
+head -n 40 "$readme" > "$scratch/screen"
+head -n 30 "$readme" > "$scratch/top"
 for target in run test; do
-	head -n 8 "$readme" | grep -q "^    make $target " ||
-		fail "the first lines of README.md do not show make $target"
+	grep -q "^    make $target " "$scratch/top" ||
+		fail "the first 30 lines of README.md do not show make $target"
 done
+for kind in '{"gpu_core_c"' '{"status"'; do
+	grep -q "^    $kind" "$scratch/screen" ||
+		fail "the first screen of README.md shows no sample line $kind..."
+done
+grep -q '^| M1 | `hidthermal` |' "$scratch/screen" ||
+	fail "the first screen of README.md does not say which probe reads the GPU on which Mac"
+grep -q '^\*\*State:\*\* .*simulated Mac.*not yet run on a real' "$scratch/screen" ||
+	fail "the first screen of README.md does not give the state in one line"
+grep -q '^    brew install ' "$scratch/screen" ||
+	fail "the first screen of README.md does not show the install"
 
 grep '^    {".*}$' "$readme" | sed 's/^    //' > "$scratch/examples"
 [ -s "$scratch/examples" ] || fail "README.md shows no report line"
@@ -48,6 +63,9 @@ links "$readme"
 # The READMEs it leads to for the examples and the fleet path.
 links "$src/docs/examples/README.md"
 links "$src/fleet/README.md"
+# And the files the README hands building and development to.
+links "$src/docs/BUILDING.md"
+links "$src/docs/CONTRIBUTING.md"
 
 machines=$src/simulator/profiles/machines
 if [ -f "$machines/README.md" ]; then
