@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "number_text.h"
+#include "quoted_text.h"
 #include "sim_internal.h"
 
 namespace {
@@ -190,7 +191,7 @@ void sim_trace_add(const char *format, ...)
 	va_end(args);
 }
 
-/* Same escapes as the profile: \\ \" and \xHH for anything not printable. */
+/* Quoted as a profile writes it, so that a trace line reads back. */
 void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t length)
 {
 	if (!line_wanted)
@@ -198,16 +199,8 @@ void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t len
 	append(&line, prefix, strlen(prefix));
 	append(&line, "\"", 1);
 	for (size_t i = 0; i < length; ++i) {
-		unsigned char c = bytes[i];
-		if (c == '\\' || c == '"') {
-			char escaped[2] = {'\\', static_cast<char>(c)};
-			append(&line, escaped, 2);
-		} else if (c >= 0x20 && c < 0x7f) {
-			char plain = static_cast<char>(c);
-			append(&line, &plain, 1);
-		} else {
-			sim_trace_add("\\x%02x", c);
-		}
+		char text[QUOTED_BYTE_MAX];
+		append(&line, text, quoted_byte(bytes[i], text));
 	}
 	append(&line, "\"", 1);
 }
