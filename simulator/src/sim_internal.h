@@ -235,4 +235,11 @@ void sim_trace_raw_line(const char *text);
 
 void sim_ensure_started(void);
 
+/* The environment variables that name the profile and the trace file. */
+constexpr char SIM_PROFILE_VARIABLE[] = "THERMAL_SIM_PROFILE";
+constexpr char SIM_TRACE_VARIABLE[] = "THERMAL_SIM_TRACE";
+/* Stops the program before it prints: one line on standard error that names
+ * the program and the variable that gave what is wrong, then status 2. */
+[[noreturn]] void sim_setup_error(const char *variable, const char *message);
+
 #endif

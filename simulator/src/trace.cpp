@@ -127,13 +127,9 @@ void sim_trace_reset(void)
 [[noreturn]] static void unwritable(int error)
 {
 	char message[512];
-	int n = snprintf(message, sizeof message, "trace %s: cannot be written: %s\n", trace_path,
-	                 strerror(error));
-	if (n > 0)
-		sim_write_all(2, message,
-		              static_cast<size_t>(n) < sizeof message ? static_cast<size_t>(n)
-		                                                      : sizeof message - 1);
-	_exit(2);
+	snprintf(message, sizeof message, "trace %s: cannot be written: %s", trace_path,
+	         strerror(error));
+	sim_setup_error(SIM_TRACE_VARIABLE, message);
 }
 
 /* The file never takes descriptor 0, 1 or 2: with one of them closed at
