@@ -155,8 +155,6 @@ const void *sim_object_handle(const sim_object *object);
 /* The object or constant behind a handle, freed or not; null when the
  * handle is not one of this platform's. Records nothing. */
 sim_object *sim_object_at(const void *handle);
-/* The CFSTR constant of that id (1 up), or null. */
-sim_object *sim_constant_at(unsigned id);
 CFTypeID sim_kind_type_id(int kind);
 int sim_string_equals(const sim_object *string, const char *text);
 /* The bytes of the UTF-8 character at bytes[0], 1 to 4, where `left` bytes
