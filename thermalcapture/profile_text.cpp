@@ -10,7 +10,8 @@ void profile_quoted(FILE *out, const char *bytes, size_t length)
 	putc('"', out);
 	for (size_t i = 0; i < length; i++) {
 		char text[QUOTED_BYTE_MAX];
-		fwrite(text, 1, quoted_byte(static_cast<unsigned char>(bytes[i]), text), out);
+		size_t n = quoted_byte(static_cast<unsigned char>(bytes[i]), text);
+		fwrite(text, 1, n, out);
 	}
 	putc('"', out);
 }

@@ -196,7 +196,8 @@ void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t len
 	append(&line, "\"", 1);
 	for (size_t i = 0; i < length; ++i) {
 		char text[QUOTED_BYTE_MAX];
-		append(&line, text, quoted_byte(bytes[i], text));
+		size_t n = quoted_byte(bytes[i], text);
+		append(&line, text, n);
 	}
 	append(&line, "\"", 1);
 }

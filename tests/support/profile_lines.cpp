@@ -45,8 +45,10 @@ profile_line read_line(const std::string &s, size_t number)
 		const profile_reader::field &f = p.fields[i];
 		std::string name(reinterpret_cast<const char *>(f.name), f.name_length);
 		std::string value(reinterpret_cast<const char *>(f.value), f.value_length);
-		if (f.quoted)
-			value = "\"" + value + "\"";
+		if (f.quoted) {
+			value.insert(0, 1, '"');
+			value += '"';
+		}
 		if (i == 0)
 			line.directive = name;
 		else
