@@ -29,6 +29,7 @@ import json
 import os
 import platform
 import re
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -93,8 +94,14 @@ def report_status(path, profile):
 # ---- wall time -----------------------------------------------------------
 
 
+def command_line(*words):
+    """One command for hyperfine -N, which splits it into words as a shell
+    would: each word quoted, so that a path with a space stays one word."""
+    return " ".join(shlex.quote(word) for word in words)
+
+
 def hyperfine(commands, profile, runs, warmup, workdir, tag):
-    """Times each command; returns {command: [seconds, ...]}."""
+    """Times each command (a command_line); returns {command: [seconds, ...]}."""
     out = os.path.join(workdir, "hyperfine-%s.json" % tag)
     argv = ["hyperfine", "-N", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
             "--export-json", out] + list(commands)
@@ -118,7 +125,7 @@ def measure_wall(bins, machines, runs, warmup, rounds, workdir):
         for prog in progs:
             progress("timing %s against its baseline on the %s machine (%d rounds of %d runs each)"
                      % (prog, name, rounds, runs))
-            pair = [bins["baseline_" + prog], bins[prog]]
+            pair = [command_line(bins["baseline_" + prog]), command_line(bins[prog])]
             samples = {c: [] for c in pair}
             round_ratios = []
             for r in range(rounds):
@@ -169,9 +176,9 @@ def measure_writer(bins, runs, warmup, rounds, workdir):
              " (%d rounds of %d runs each)" % (rounds, runs))
     env = machine_env(None)
     env["PATH"] = os.path.dirname(bins["hidthermal"]) + os.pathsep + env.get("PATH", "")
-    writer = "sh %s %s" % (WRITER, os.path.join(workdir, "thermal.prom"))
-    floor = "sh %s %s" % (writer_floor(workdir), os.path.join(workdir, "floor.prom"))
-    commands = [writer, floor, bins["hidthermal"], bins["keythermal"]]
+    writer = command_line("sh", WRITER, os.path.join(workdir, "thermal.prom"))
+    floor = command_line("sh", writer_floor(workdir), os.path.join(workdir, "floor.prom"))
+    commands = [writer, floor, command_line(bins["hidthermal"]), command_line(bins["keythermal"])]
     wall = {c: [] for c in commands}
     cpu = {c: [] for c in commands}
     round_ratios = []

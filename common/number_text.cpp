@@ -4,12 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-uint64_t bits_of(double value)
-{
-	uint64_t bits;
-	memcpy(&bits, &value, sizeof bits);
-	return bits;
-}
+#include "double_bits.h"
 
 void shortest_decimal(double value, char *text, size_t size)
 {

@@ -2,13 +2,9 @@
 #define COMMON_NUMBER_TEXT_H
 
 #include <stddef.h>
-#include <stdint.h>
 
-/* Numbers as the programs, the capture and the simulator's trace write
- * them. */
-
-/* The bit pattern of value. */
-uint64_t bits_of(double value);
+/* Numbers as the capture and the simulator's trace write them; the probes
+ * print theirs with "%.2f" (temp_json.h). */
 
 /* Writes into text (size bytes; 32 hold any value) the fewest significant
  * digits that read back to the same bits: in full from 1e-4 up to 1e16 (70,

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "number_text.h"
+#include "double_bits.h"
 
 void temp_stat_init(temp_stat *stat)
 {
@@ -21,12 +21,4 @@ void temp_stat_add(temp_stat *stat, double celsius)
 	if (celsius > stat->max_c || !is_finite_reading(stat->max_c))
 		stat->max_c = celsius;
 	stat->accepted++;
-}
-
-void print_temp_value(FILE *out, double max_c)
-{
-	if (is_finite_reading(max_c))
-		fprintf(out, "%.2f", max_c);
-	else
-		fputs("null", out);
 }

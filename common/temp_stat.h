@@ -2,7 +2,6 @@
 #define COMMON_TEMP_STAT_H
 
 #include <stdint.h>
-#include <stdio.h>
 
 /* Readings above this are never accepted, by either program. */
 constexpr double TEMP_MAX_C = 115.0;
@@ -20,7 +19,5 @@ void temp_stat_init(temp_stat *stat);
 bool is_finite_reading(double celsius);
 /* Folds in a reading that has already passed its program's acceptance test. */
 void temp_stat_add(temp_stat *stat, double celsius);
-/* Prints max_c as a JSON value: "%.2f" when set, "null" when not. */
-void print_temp_value(FILE *out, double max_c);
 
 #endif

@@ -1,6 +1,7 @@
 #include "hid_run.h"
 
 #include "hid_source.h"
+#include "temp_json.h"
 #include "temp_stat.h"
 
 /* Readings below this are not accepted; TEMP_MAX_C is the upper bound. */

@@ -3,33 +3,28 @@
 #include <string.h>
 
 #include "number_text.h"
-
-static bool printable(unsigned char c)
-{
-	return c >= 0x20 && c < 0x7F;
-}
+#include "quoted_text.h"
 
 void profile_quoted(FILE *out, const char *bytes, size_t length)
 {
 	putc('"', out);
 	for (size_t i = 0; i < length; i++) {
-		unsigned char c = static_cast<unsigned char>(bytes[i]);
-		if (c == '"' || c == '\\')
-			fprintf(out, "\\%c", c);
-		else if (printable(c))
-			putc(c, out);
-		else
-			fprintf(out, "\\x%02x", c);
+		char text[QUOTED_BYTE_MAX];
+		size_t n = quoted_byte(static_cast<unsigned char>(bytes[i]), text);
+		fwrite(text, 1, n, out);
 	}
 	putc('"', out);
 }
 
+/* A bare word holds only bytes that stand for themselves in quotes, and
+ * neither the blank that ends it nor the # that starts a comment. */
 void profile_word(FILE *out, const char *bytes, size_t length)
 {
 	bool bare = length > 0;
 	for (size_t i = 0; i < length && bare; i++) {
-		unsigned char c = static_cast<unsigned char>(bytes[i]);
-		bare = printable(c) && c != ' ' && c != '"' && c != '#' && c != '\\';
+		char text[QUOTED_BYTE_MAX];
+		bare = quoted_byte(static_cast<unsigned char>(bytes[i]), text) == 1 &&
+		       bytes[i] != ' ' && bytes[i] != '#';
 	}
 	if (bare)
 		fwrite(bytes, 1, length, out);

@@ -8,7 +8,7 @@
 /* Values written in the machine profile's syntax, so that the simulator
  * reads back exactly the bytes and numbers given. */
 
-/* Double-quoted, with \\, \" and \xHH for every byte that is not printable ASCII. */
+/* Double-quoted (quoted_text.h). */
 void profile_quoted(FILE *out, const char *bytes, size_t length);
 /* Bare when the bytes allow it, else quoted. */
 void profile_word(FILE *out, const char *bytes, size_t length);

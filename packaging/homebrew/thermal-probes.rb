@@ -28,9 +28,11 @@ class ThermalProbes < Formula
   end
 
   # The directory of thermal.prom, for node_exporter's textfile collector
-  # (its --collector.textfile.directory, in node_exporter.args).
-  def post_install
-    (var/"thermal-probes").mkpath
+  # (its --collector.textfile.directory, in node_exporter.args), made at
+  # install: node_exporter may start before the writer's service. Declared
+  # as a step, as Homebrew's cops require (COPS.md beside this file).
+  post_install_steps do
+    mkdir_p "thermal-probes", base: :var
   end
 
   # brew services start thermal-probes: every 15 s the writer rewrites

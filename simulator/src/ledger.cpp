@@ -2,8 +2,9 @@
  * encoded ids, never addresses: a handle is checked against the ledger
  * before use, and a freed object stays as a tombstone until the next reset,
  * so stale or foreign handles are reported instead of crashing. The CFSTR
- * constants (cf_constants.cpp) and the IOKit objects (io_ledger.cpp) are
- * kept apart. */
+ * constants are objects of their own here, which outlive resets, since a
+ * program may keep one across runs, and are never released; the IOKit
+ * objects are kept apart (io_ledger.cpp). */
 #include <stdlib.h>
 #include <string.h>
 
@@ -19,6 +20,19 @@ sim_object *objects; /* objects[id - 1] */
 size_t object_count;
 size_t object_capacity;
 long live_objects;
+
+const unsigned MAX_CONSTANTS = 4096;
+
+sim_object *constants; /* constants[id - 1] */
+unsigned constant_count;
+
+/* The CFSTR constant of that id (1 up), or null. */
+sim_object *constant_at(unsigned id)
+{
+	if (id == 0 || id > constant_count)
+		return nullptr;
+	return &constants[id - 1];
+}
 
 void free_payload(sim_object *o)
 {
@@ -52,7 +66,7 @@ sim_object *sim_object_at(const void *handle)
 	if (value > CONSTANT_BASE && value < OBJECT_BASE &&
 	    (value - CONSTANT_BASE) % HANDLE_STEP == 0) {
 		uintptr_t id = (value - CONSTANT_BASE) / HANDLE_STEP;
-		return sim_constant_at(static_cast<unsigned>(id));
+		return constant_at(static_cast<unsigned>(id));
 	}
 	return nullptr;
 }
@@ -210,4 +224,31 @@ int sim_string_equals(const sim_object *s, const char *text)
 {
 	size_t n = strlen(text);
 	return s->kind == SIM_STRING && s->length == n && memcmp(s->bytes, text, n) == 0;
+}
+
+SIM_EXPORT CFStringRef sim_cf_constant_string(const char *text)
+{
+	size_t n = text ? strlen(text) : 0;
+	for (unsigned i = 0; i < constant_count; ++i)
+		if (constants[i].length == n &&
+		    (n == 0 || memcmp(constants[i].bytes, text, n) == 0))
+			return (CFStringRef)sim_object_handle(&constants[i]);
+	if (!constants)
+		constants = (sim_object *)calloc(MAX_CONSTANTS, sizeof *constants);
+	unsigned char *copy = (unsigned char *)malloc(n + 1);
+	if (!constants || !copy || constant_count == MAX_CONSTANTS) {
+		free(copy);
+		return nullptr;
+	}
+	if (n)
+		memcpy(copy, text, n);
+	copy[n] = 0;
+	sim_object *o = &constants[constant_count++];
+	o->kind = SIM_STRING;
+	o->is_constant = 1;
+	o->refs = 1;
+	o->id = constant_count;
+	o->bytes = copy;
+	o->length = n;
+	return (CFStringRef)sim_object_handle(o);
 }

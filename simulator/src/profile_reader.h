@@ -46,8 +46,9 @@ int fail(parser *p, const char *format, ...) __attribute__((format(printf, 2, 3)
 /* Splits one line into fields. The first field is the directive word. */
 int split_line(parser *p, const unsigned char *s, size_t n);
 int hex_digit(unsigned char c);
-/* Appends byte c to text as a profile writes it; false when it does not
- * fit. */
+/* Appends byte c to text as a profile writes it (quoted_text.h); false,
+ * appending nothing, unless the longest form of a byte and a terminator
+ * fit in size. */
 bool append_shown(char *text, size_t size, size_t *used, unsigned char c);
 
 /* A value as a profile would write it, for a message; cut at 79 bytes. */

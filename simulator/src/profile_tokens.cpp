@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "profile_reader.h"
+#include "quoted_text.h"
 
 namespace profile_reader {
 
@@ -41,12 +42,9 @@ int hex_digit(unsigned char c)
 
 bool append_shown(char *text, size_t size, size_t *used, unsigned char c)
 {
-	if (*used + 5 > size)
+	if (*used + QUOTED_BYTE_MAX + 1 > size)
 		return false;
-	if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\')
-		text[(*used)++] = static_cast<char>(c);
-	else
-		*used += static_cast<size_t>(snprintf(text + *used, size - *used, "\\x%02x", c));
+	*used += quoted_byte(c, text + *used);
 	return true;
 }
 

@@ -155,8 +155,6 @@ const void *sim_object_handle(const sim_object *object);
 /* The object or constant behind a handle, freed or not; null when the
  * handle is not one of this platform's. Records nothing. */
 sim_object *sim_object_at(const void *handle);
-/* The CFSTR constant of that id (1 up), or null. */
-sim_object *sim_constant_at(unsigned id);
 CFTypeID sim_kind_type_id(int kind);
 int sim_string_equals(const sim_object *string, const char *text);
 /* The bytes of the UTF-8 character at bytes[0], 1 to 4, where `left` bytes
@@ -234,5 +232,12 @@ void sim_trace_end(void);
 void sim_trace_raw_line(const char *text);
 
 void sim_ensure_started(void);
+
+/* The environment variables that name the profile and the trace file. */
+constexpr char SIM_PROFILE_VARIABLE[] = "THERMAL_SIM_PROFILE";
+constexpr char SIM_TRACE_VARIABLE[] = "THERMAL_SIM_TRACE";
+/* Stops the program before it prints: one line on standard error that names
+ * the program and the variable that gave what is wrong, then status 2. */
+[[noreturn]] void sim_setup_error(const char *variable, const char *message);
 
 #endif

@@ -24,6 +24,14 @@ void write_error(const char *text)
 	sim_write_all(2, text, strlen(text));
 }
 
+/* The setup error of the profile PATH names. */
+[[noreturn]] void profile_error(const char *path, const char *what)
+{
+	char message[600];
+	snprintf(message, sizeof message, "profile %s: %s", path, what);
+	sim_setup_error(SIM_PROFILE_VARIABLE, message);
+}
+
 void reset_run(void)
 {
 	sim_objects_reset();
@@ -36,7 +44,7 @@ void reset_run(void)
 /* Reads the whole file into a malloc'd buffer, or exits with a setup error. */
 unsigned char *read_profile_file(const char *path, size_t *length)
 {
-	char message[600];
+	char reason[300];
 	int fd = open(path, O_RDONLY | O_CLOEXEC);
 	unsigned char *text = nullptr;
 	size_t used = 0, capacity = 0;
@@ -46,11 +54,9 @@ unsigned char *read_profile_file(const char *path, size_t *length)
 		if (used == capacity) {
 			capacity = capacity ? capacity * 2 : 4096;
 			if (capacity > 2 * static_cast<size_t>(SIM_MAX_PROFILE_BYTES)) {
-				snprintf(message, sizeof message,
-				         "profile %s: larger than %u bytes\n", path,
+				snprintf(reason, sizeof reason, "larger than %u bytes",
 				         SIM_MAX_PROFILE_BYTES);
-				write_error(message);
-				_exit(2);
+				profile_error(path, reason);
 			}
 			unsigned char *bigger =
 				static_cast<unsigned char *>(realloc(text, capacity));
@@ -71,10 +77,8 @@ unsigned char *read_profile_file(const char *path, size_t *length)
 	*length = used;
 	return text;
 unreadable:
-	snprintf(message, sizeof message, "profile %s: cannot be read: %s\n", path,
-	         strerror(errno));
-	write_error(message);
-	_exit(2);
+	snprintf(reason, sizeof reason, "cannot be read: %s", strerror(errno));
+	profile_error(path, reason);
 }
 
 void finish_run(void)
@@ -103,10 +107,10 @@ void sim_ensure_started(void)
 	if (started)
 		return;
 	started = 1;
-	const char *trace_path = getenv("THERMAL_SIM_TRACE");
+	const char *trace_path = getenv(SIM_TRACE_VARIABLE);
 	if (trace_path && *trace_path)
 		sim_trace_open_file(trace_path);
-	const char *profile_path = getenv("THERMAL_SIM_PROFILE");
+	const char *profile_path = getenv(SIM_PROFILE_VARIABLE);
 	if (!profile_path || !*profile_path) {
 		load_default_profile();
 		return;
@@ -117,11 +121,21 @@ void sim_ensure_started(void)
 	int status = load_profile(profile_path, reinterpret_cast<const char *>(text), length, error,
 	                          sizeof error);
 	free(text);
-	if (status != 0) {
-		write_error(error);
-		write_error("\n");
-		_exit(2);
+	if (status != 0)
+		sim_setup_error(SIM_PROFILE_VARIABLE, error);
+}
+
+void sim_setup_error(const char *variable, const char *message)
+{
+	write_error(program_invocation_short_name);
+	write_error(": ");
+	if (variable != nullptr) {
+		write_error(variable);
+		write_error(": ");
 	}
+	write_error(message);
+	write_error("\n");
+	_exit(2);
 }
 
 __attribute__((constructor)) static void start_simulator(void)
@@ -178,11 +192,8 @@ static void load_default_profile(void)
 {
 	char error[512];
 	if (load_profile("(built-in default)", sim_default_profile_bytes, sim_default_profile_size,
-	                 error, sizeof error) != 0) {
-		write_error(error);
-		write_error("\n");
-		_exit(2);
-	}
+	                 error, sizeof error) != 0)
+		sim_setup_error(nullptr, error);
 }
 
 SIM_EXPORT const char *sim_default_profile_text(void)

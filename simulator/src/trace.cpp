@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "number_text.h"
+#include "quoted_text.h"
 #include "sim_internal.h"
 
 namespace {
@@ -126,13 +127,9 @@ void sim_trace_reset(void)
 [[noreturn]] static void unwritable(int error)
 {
 	char message[512];
-	int n = snprintf(message, sizeof message, "trace %s: cannot be written: %s\n", trace_path,
-	                 strerror(error));
-	if (n > 0)
-		sim_write_all(2, message,
-		              static_cast<size_t>(n) < sizeof message ? static_cast<size_t>(n)
-		                                                      : sizeof message - 1);
-	_exit(2);
+	snprintf(message, sizeof message, "trace %s: cannot be written: %s", trace_path,
+	         strerror(error));
+	sim_setup_error(SIM_TRACE_VARIABLE, message);
 }
 
 /* The file never takes descriptor 0, 1 or 2: with one of them closed at
@@ -190,7 +187,7 @@ void sim_trace_add(const char *format, ...)
 	va_end(args);
 }
 
-/* Same escapes as the profile: \\ \" and \xHH for anything not printable. */
+/* Quoted as a profile writes it, so that a trace line reads back. */
 void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t length)
 {
 	if (!line_wanted)
@@ -198,16 +195,9 @@ void sim_trace_quoted(const char *prefix, const unsigned char *bytes, size_t len
 	append(&line, prefix, strlen(prefix));
 	append(&line, "\"", 1);
 	for (size_t i = 0; i < length; ++i) {
-		unsigned char c = bytes[i];
-		if (c == '\\' || c == '"') {
-			char escaped[2] = {'\\', static_cast<char>(c)};
-			append(&line, escaped, 2);
-		} else if (c >= 0x20 && c < 0x7f) {
-			char plain = static_cast<char>(c);
-			append(&line, &plain, 1);
-		} else {
-			sim_trace_add("\\x%02x", c);
-		}
+		char text[QUOTED_BYTE_MAX];
+		size_t n = quoted_byte(bytes[i], text);
+		append(&line, text, n);
 	}
 	append(&line, "\"", 1);
 }

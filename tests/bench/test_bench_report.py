@@ -57,17 +57,23 @@ class Verdict(unittest.TestCase):
 # the textfile writer 2.5 ms, and CPU times of 0.8 ms user and 0.2 ms system.
 STAND_INS = {
     "hyperfine": """#!/usr/bin/env python3
-import json, sys
+import json, shlex, shutil, sys
 args = sys.argv[1:]
 runs = int(args[args.index("--runs") + 1])
 out = args[args.index("--export-json") + 1]
 commands = args[args.index("--export-json") + 2:]
+# hyperfine -N splits each command into words as a shell would, unquoting.
+for c in commands:
+    program = shlex.split(c)[0]
+    if not shutil.which(program):
+        sys.exit("Error: Failed to run command '%s': No such file or directory" % program)
 def seconds(c):
-    if c.startswith("sh ") and "thermal-textfile-floor.sh" in c:
+    words = shlex.split(c)
+    if words[0] == "sh" and words[1].endswith("/thermal-textfile-floor.sh"):
         return 0.0023
-    if c.startswith("sh ") and "thermal-textfile.sh" in c:
+    if words[0] == "sh" and words[1].endswith("/thermal-textfile.sh"):
         return 0.0025
-    return 0.0011 if c.endswith("/hidthermal") or c.endswith("/keythermal") else 0.0010
+    return 0.0011 if words[0].endswith(("/hidthermal", "/keythermal")) else 0.0010
 results = [{"command": c, "times": [seconds(c)] * runs, "user": 0.0008, "system": 0.0002}
            for c in commands]
 json.dump({"results": results}, open(out, "w"))
@@ -108,7 +114,8 @@ def write_program(path, text):
 
 class MadeUpMac(unittest.TestCase):
     def test_the_table_holds_what_a_mac_measures_and_names_what_it_left_out(self):
-        with tempfile.TemporaryDirectory() as scratch:
+        # A path with a space, as a clone in "my code" has.
+        with tempfile.TemporaryDirectory(prefix="bench report ") as scratch:
             tools = os.path.join(scratch, "tools")
             build_bin = os.path.join(scratch, "build", "bin")
             os.makedirs(tools)

@@ -87,8 +87,12 @@ case_ "another key count shows the keys" keythermal.1.out 's/"gpu_sensor_count":
 	'  replay:  key Tg0X command 5 -> 0 80'
 case_ "a key temperature past the tolerance" "$smc_runs" 's/"gpu_smc_c":55.00/"gpu_smc_c":49.99/' 1 \
 	"DISAGREES: gpu_smc_c: the machine's runs read 49.99 to 49.99, the replay 55.00 (tolerance 5 C)"
-case_ "not a line of the probe" keythermal.3.out 's/.*/Segmentation fault/' 1 \
-	'DISAGREES: keythermal.3.out is not a line of keythermal: Segmentation fault'
+case_ "not a line of the probe" keythermal.3.out 's/.*/Segmentation fault/' 2 \
+	"keythermal.3.out is not a line of keythermal's: it should hold one line of JSON with a status, and holds: Segmentation fault"
+case_ "a line that is not JSON" hidthermal.2.out 's/.*/gpu 51.50 C/' 2 \
+	"hidthermal.2.out is not a line of hidthermal's: it should hold one line of JSON"
+case_ "two lines in one run" hidthermal.1.out 'p' 2 \
+	"hidthermal.1.out is not a line of hidthermal's"
 case_ "the capture's account of hidthermal" runner.profile 's/^\(# hidthermal prints: .*\)"soc_sensors":5/\1"soc_sensors":4/' 1 \
 	'DISAGREES: the capture says hidthermal prints'
 case_ "the capture's account of keythermal" runner.profile 's/^\(# keythermal prints: .*\)55\.00/\154.00/' 1 \
@@ -100,6 +104,12 @@ case_ "a capture cut short" runner.profile '/^# hidthermal prints:/,$d' 2 \
 case_ "a capture without keythermal's account" runner.profile '/^# keythermal prints:/d' 2 \
 	'has no "# keythermal prints:" line'
 case_ "an empty capture" runner.profile d 2 'runner.profile is empty: thermalcapture wrote nothing'
+# Random bytes for the capture and for a run's line.
+head -c 4096 /dev/urandom > "$scratch/random"
+case_ "random bytes for the capture" runner.profile "r $scratch/random
+1s/.*/\x01\x7f/" 2 'runner.profile is not a capture of thermalcapture: '
+case_ "random bytes for a run's line" keythermal.1.out "s/.*/\x02\x80\xff{/" 2 \
+	"keythermal.1.out is not a line of keythermal's: it should hold one line of JSON with a status, and holds: "
 case_ "a capture the simulator cannot load" runner.profile 's/^smc service=present/smc service=maybe/' 2 \
 	'hidthermal cannot replay'
 
@@ -121,6 +131,13 @@ status=$?
 echo 0 > "$scratch/base/hidthermal.2.status"
 "$compare" "$scratch/base" "$build" > "$scratch/said" 2>&1 ||
 	fail "a run that exited 0, as kept: $(cat "$scratch/said")"
+
+# The usage says what a record holds.
+"$compare" > "$scratch/said" 2>&1
+status=$?
+{ [ "$status" -eq 2 ] && grep -q 'runner.profile, the capture' "$scratch/said" &&
+	grep -q 'each one line of JSON that one run of that probe printed' "$scratch/said"; } ||
+	fail "the usage (exit $status) does not say what a record holds: $(cat "$scratch/said")"
 
 rm "$scratch/base/keythermal.1.out"
 "$compare" "$scratch/base" "$build" > "$scratch/said" 2>&1

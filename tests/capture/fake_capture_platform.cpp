@@ -81,12 +81,16 @@ smc_open_result smc_open(smc_connection *connection)
 void smc_close(smc_connection)
 {}
 
-/* Only the listing by index calls it; the fake's "#KEY" counts no key. */
-void smc_exchange(smc_connection, const smc_request *, smc_reply *reply)
+/* Only the listing by index calls it. */
+void smc_exchange(smc_connection, const smc_request *request, smc_reply *reply)
 {
 	*reply = smc_reply();
 	reply->reply_size = SMC_KEY_DATA_SIZE;
-	reply->result_code = RESULT_UNKNOWN_KEY;
+	const std::vector<uint32_t> &listed = the_fake_platform->listed;
+	if (request->command == SMC_CMD_KEY_AT_INDEX && request->key_index < listed.size())
+		reply->key_code = listed[request->key_index];
+	else
+		reply->result_code = RESULT_UNKNOWN_KEY;
 }
 
 bool smc_reply_good(const smc_reply *reply)

@@ -36,6 +36,9 @@ struct fake_capture_platform {
 	/* Each key's replies, by key code; a key not here is one the
 	 * controller does not know. */
 	std::map<uint32_t, smc_key_replies> keys;
+	/* The key at each index, for the listing by index; past the last, the
+	 * controller's result for a key it does not know. */
+	std::vector<uint32_t> listed;
 	/* Each identity, by sysctl name: its value, or the errno of its read. */
 	std::map<std::string, std::string> values;
 	std::map<std::string, int> errors;

@@ -1,14 +1,18 @@
 /* The parts of a capture that neither probe reads, line for line: the
  * machine's identity, the other keys found by index, and the key count
  * when it answers otherwise. */
+#include <string.h>
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "hex.h"
 #include "machine_generator.h"
 #include "probe_run.h"
 #include "run_checks.h"
+#include "trace.h"
 
 namespace {
 
@@ -93,6 +97,31 @@ TEST(CaptureKeys, OtherKeysAreListedInIndexOrderWithTheirReplies)
 		"000000000ff size=2  # 10.0 C, not a key keythermal reads\n"
 		"smc key=tq03 type=\"flt \" bytes=0000c07f read=result:0x07  # read result 0x07\n"
 		"# The listing ended at the count \"#KEY\" gives.\n");
+}
+
+/* The listing's messages, byte for byte: the command and the index, every
+ * other byte zero (the key field too), one for each index "#KEY" counts. */
+TEST(CaptureKeys, ListingMessagesCarryOnlyCommandAndIndex)
+{
+	probe_run run = run_probe(THERMALCAPTURE_PATH, "smc key=TC0P type=\"flt \" bytes=00002842\n"
+	                                               "smc key=B0AV type=ui16 bytes=2f44\n");
+	ASSERT_TRUE(clean_run(run));
+	std::vector<std::string> listing;
+	for (const std::string &line : calls_to(run.trace, "IOConnectCallStructMethod")) {
+		std::string message =
+			line.substr(strlen("IOConnectCallStructMethod conn1 2 "), 160);
+		if (message.compare(84, 2, "08") == 0)
+			listing.push_back(line);
+	}
+	std::vector<std::string> expected;
+	for (unsigned index = 0; index < 2; index++) {
+		unsigned char bytes[80] = {};
+		bytes[42] = 8;
+		bytes[44] = static_cast<unsigned char>(index);
+		expected.push_back("IOConnectCallStructMethod conn1 2 " +
+		                   hex_digits(bytes, sizeof bytes) + " 80 80 -> 0 80");
+	}
+	EXPECT_EQ(listing, expected);
 }
 
 /* A key count that the capture cannot use stops the listing; its line makes

@@ -1,3 +1,4 @@
+#include "temp_json.h"
 #include "temp_stat.h"
 
 #include <float.h>

@@ -15,10 +15,35 @@ set -u
 . "$(dirname "$0")/../support/lib.sh"
 src=$1 ruby=$2 simulated=$3
 formula=$src/packaging/homebrew/thermal-probes.rb
-stand_in=$(dirname "$0")/formula_stand_in.rb
+stand_in=$(cd "$(dirname "$0")" && pwd)/formula_stand_in.rb
 need "$ruby" cmake tar jq
 
 "$ruby" -c "$formula" > "$scratch/syntax" 2>&1 || { fail "$formula is not valid Ruby: $(cat "$scratch/syntax")"; finish; }
+
+# The rules of Homebrew's cops that the stand-in holds the formula to
+# (packaging/homebrew/COPS.md): the formula keeps them, and a copy with one
+# broken fails for that rule (exit 3, the cop's message). The install's own
+# run below keeps them too.
+"$ruby" "$stand_in" "$formula" service "$plain/cop-prefix" > "$scratch/out" 2>&1 ||
+	fail "the stand-in refuses the formula: $(cat "$scratch/out")"
+while IFS='|' read -r rule action from to message; do
+	sed "s|$from|$to|" "$formula" > "$scratch/broken.rb"
+	cmp -s "$formula" "$scratch/broken.rb" && { fail "$rule: the formula has no \"$from\" to break"; continue; }
+	rm -rf "$plain/cop-prefix"
+	(cd "$scratch" && "$ruby" "$stand_in" "$scratch/broken.rb" "$action" "$plain/cop-prefix") > "$scratch/out" 2>&1
+	status=$?
+	if [ "$status" -ne 3 ] || ! grep -qF "$message" "$scratch/out"; then
+		fail "the stand-in lets the formula break $rule (exit $status): $(cat "$scratch/out")"
+	fi
+done <<'END'
+a def post_install|post_install|^  post_install_steps do$|  def post_install|Use `post_install_steps` for simple file preparation.
+a step without its base|post_install|, base: :var||must specify their base explicitly
+a step that makes only a directory brew services makes|post_install|"thermal-probes", base: :var|"log", base: :var|only creates directories created by `brew services`
+a keg path in the service|service|opt_libexec/"thermal|libexec/"thermal|Use `opt_libexec` instead of `libexec` in service blocks.
+a description with a full stop|service|print one JSON line each"|print one JSON line each."|Description shouldn't end with a full stop.
+a description that starts with an article|service|desc "GPU|desc "The GPU|Description shouldn't start with an article.
+a CMake source directory without -S|install|"cmake", "-S", ".", "-B", "build"|"cmake", ".", "-B", "build"|Use explicit `-S` and `-B` arguments for CMake.
+END
 
 # The source as a release would hold it: no build, no repository, no
 # unpacked tools.
@@ -34,8 +59,12 @@ for file in bin/hidthermal bin/keythermal share/man/man1/hidthermal.1 share/man/
 	[ -f "$prefix/$file" ] || fail "the formula's install put no $file into the prefix"
 done
 [ "$failures" -eq 0 ] || finish
-"$ruby" "$stand_in" "$formula" test "$prefix" > "$scratch/test.log" 2>&1 ||
+# Its testpath, a temporary directory as Homebrew's, goes with the test.
+mkdir "$scratch/test-tmp"
+TMPDIR=$scratch/test-tmp "$ruby" "$stand_in" "$formula" test "$prefix" > "$scratch/test.log" 2>&1 ||
 	fail "the formula's test fails on what its install put in place: $(cat "$scratch/test.log")"
+[ -z "$(ls -A "$scratch/test-tmp")" ] ||
+	fail "the formula's test leaves in TMPDIR: $(ls -A "$scratch/test-tmp")"
 for file in share/thermal-probes/prometheus.yml share/thermal-probes/thermal-rules.yml \
 	share/thermal-probes/alertmanager.yml libexec/prometheus.awk; do
 	[ -f "$prefix/$file" ] || fail "the formula's install put no $file into the prefix"

@@ -5,7 +5,8 @@
 # the tests run in parallel when there are two cores or more, a test that
 # passes shows nothing, one that fails shows its whole output, and ctest's
 # summary closes the run; a run that takes longer says how far it is every
-# PROGRESS_SECONDS. Then this build's own suite, listed without touching
+# PROGRESS_SECONDS; a skipped test's reason is shown after the summary; the
+# progress ticker leaves no process (its sleep) behind. Then this build's own suite, listed without touching
 # its log: no test name holds a
 # path of this machine, and no build step runs a test binary to list its
 # tests (gtest_discover_tests' default), which ctest does instead.
@@ -33,6 +34,8 @@ add_test(NAME loud_one COMMAND sh -c "i=0; while [ $i -lt 400 ]; do echo failing
 add_test(NAME meets_first COMMAND sh ${CMAKE_SOURCE_DIR}/meet.sh first second)
 add_test(NAME meets_second COMMAND sh ${CMAKE_SOURCE_DIR}/meet.sh second first)
 add_test(NAME slow_one COMMAND sleep 4)
+add_test(NAME skips_one COMMAND sh -c "echo some noise first; echo 'skipped: no frobnicator on this machine'; exit 77")
+set_tests_properties(skips_one PROPERTIES SKIP_RETURN_CODE 77)
 END
 cmake -S "$project" -B "$project/build" > "$scratch/configure" 2>&1 ||
 	{ fail "the fixture does not configure: $(cat "$scratch/configure")"; finish; }
@@ -42,13 +45,15 @@ grep -q 'chatter\|quiet_one' "$scratch/out" && fail "run-tests shows a test that
 for line in 'failing line 0' 'failing line 399'; do
 	grep -qx "$line" "$scratch/out" || fail "run-tests does not show the whole output of the failed test (no \"$line\")"
 done
-grep -q '^80% tests passed, 1 tests failed out of 5$' "$scratch/out" ||
+grep -q '^83% tests passed, 1 tests failed out of 6$' "$scratch/out" ||
 	fail "run-tests does not end with ctest's summary: $(tail -n 5 "$scratch/out")"
-passing=loud_one
+grep -qx 'run-tests: skips_one was skipped: no frobnicator on this machine' "$scratch/out" ||
+	fail "run-tests does not say why a test was skipped: $(tail -n 5 "$scratch/out")"
+passing='loud_one|skips_one'
 if [ "$(getconf _NPROCESSORS_ONLN)" -ge 2 ]; then
 	grep -q 'meets_' "$scratch/out" && fail "run-tests did not run two tests at once: $(cat "$scratch/out")"
 else
-	passing='loud_one|meets_'
+	passing='loud_one|skips_one|meets_'
 fi
 
 # All passing: a few lines in all.
@@ -62,6 +67,16 @@ PROGRESS_SECONDS=1 "$src/tools/run-tests" "$project/build" -R slow_one > "$scrat
 	fail "run-tests failed on a slow test: $(cat "$scratch/out")"
 grep -q '^run-tests: 0 tests done after [0-9]* s$' "$scratch/out" ||
 	fail "run-tests says nothing while a slow test runs: $(cat "$scratch/out")"
+
+# The ticker's sleep ends with the run (a period no other test uses, to
+# find it by).
+PROGRESS_SECONDS=4177 "$src/tools/run-tests" "$project/build" -R quiet_one > "$scratch/out" 2>&1 ||
+	fail "run-tests failed on a quick test: $(cat "$scratch/out")"
+left=$(pgrep -x -f 'sleep 4177')
+if [ -n "$left" ]; then
+	fail "run-tests left its ticker's sleep running: $(ps -o pid=,args= -p "$(echo $left | tr ' ' ,)")"
+	kill $left 2>/dev/null
+fi
 
 # Listed from a directory of its own that names the build: ctest writes its
 # log where it is run, and make test's log in the build is not touched.

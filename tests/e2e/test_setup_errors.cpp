@@ -1,12 +1,20 @@
 /* Both probes as built, on a profile the simulator cannot read: a setup
  * error, not a probe's answer. The program prints no line, the simulator
- * says what is wrong on standard error, and the exit status is 2. */
+ * says what is wrong on standard error, after the program's name and the
+ * variable that named the file, and the exit status is 2. */
 #include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "probe_run.h"
+
+/* How a setup error starts: "hidthermal: THERMAL_SIM_PROFILE: ". */
+static std::string error_start(const char *program, const char *variable)
+{
+	std::string name = program;
+	return name.substr(name.rfind('/') + 1) + ": " + variable + ": ";
+}
 
 struct setup_error_case {
 	const char *what;
@@ -40,7 +48,9 @@ TEST(SetupErrors, AProfileTheSimulatorCannotReadGivesStatusTwoAndNoLine)
 			EXPECT_TRUE(r.exited);
 			EXPECT_EQ(2, r.status);
 			EXPECT_EQ("", r.out);
-			EXPECT_EQ(0u, r.err.find("profile ")) << r.err;
+			EXPECT_EQ(0u, r.err.find(error_start(program, "THERMAL_SIM_PROFILE") +
+			                         "profile "))
+				<< r.err;
 			EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
 			EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
 		}
@@ -68,12 +78,15 @@ TEST(SetupErrors, AProfileOverTheSizeLimitIsRefusedInOneForm)
 			ASSERT_EQ("", r.setup_error);
 			EXPECT_EQ(2, r.status);
 			EXPECT_EQ("", r.out);
-			/* "profile PATH: larger than ...", PATH without a line number. */
+			/* "... profile PATH: larger than ...", PATH without a line number. */
+			const std::string head =
+				error_start(program, "THERMAL_SIM_PROFILE") + "profile ";
 			const std::string tail = ": larger than 16777216 bytes\n";
-			ASSERT_GT(r.err.size(), tail.size()) << r.err;
-			EXPECT_EQ(0u, r.err.find("profile ")) << r.err;
+			ASSERT_GT(r.err.size(), head.size() + tail.size()) << r.err;
+			EXPECT_EQ(0u, r.err.find(head)) << r.err;
 			EXPECT_EQ(tail, r.err.substr(r.err.size() - tail.size())) << r.err;
-			std::string path = r.err.substr(8, r.err.size() - tail.size() - 8);
+			std::string path =
+				r.err.substr(head.size(), r.err.size() - tail.size() - head.size());
 			if (device)
 				EXPECT_EQ("/dev/zero", path);
 			else
@@ -84,7 +97,7 @@ TEST(SetupErrors, AProfileOverTheSizeLimitIsRefusedInOneForm)
 }
 
 /* A trace file that cannot be opened, or that fills up, is a setup error
- * too: one line, and status 2. */
+ * too: one line that names the program and the variable, and status 2. */
 TEST(SetupErrors, ATraceThatCannotBeWrittenGivesStatusTwo)
 {
 	const struct {
@@ -106,7 +119,7 @@ TEST(SetupErrors, ATraceThatCannotBeWrittenGivesStatusTwo)
 			probe_run r = run_probe(request);
 			ASSERT_EQ("", r.setup_error);
 			EXPECT_EQ(2, r.status);
-			EXPECT_EQ(c.message, r.err);
+			EXPECT_EQ(error_start(program, "THERMAL_SIM_TRACE") + c.message, r.err);
 		}
 	}
 }

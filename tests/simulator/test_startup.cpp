@@ -15,6 +15,10 @@
 
 namespace {
 
+/* How a setup error of the profile starts: the program's name, then the
+ * variable that named the profile. */
+const std::string PROFILE_ERROR = "sim_probe: THERMAL_SIM_PROFILE: profile ";
+
 /* The probe is run with only the settings given, a scratch directory of the
  * test's own holding the files it names. */
 class Startup : public ::testing::Test {
@@ -60,7 +64,7 @@ TEST_F(Startup, BadProfileStopsBeforeTheProgramPrints)
 	probe_run r = run({"THERMAL_SIM_PROFILE=" + profile, "THERMAL_SIM_TRACE=" + trace});
 	EXPECT_EQ(2, r.status);
 	EXPECT_EQ("", r.out);
-	EXPECT_EQ("profile " + profile +
+	EXPECT_EQ(PROFILE_ERROR + profile +
 	                  ":3: bad temperature \"hot\" (a decimal number, nan or none)\n",
 	          r.err);
 
@@ -68,7 +72,7 @@ TEST_F(Startup, BadProfileStopsBeforeTheProgramPrints)
 	r = run({"THERMAL_SIM_PROFILE=" + profile});
 	EXPECT_EQ(2, r.status);
 	EXPECT_EQ("", r.out);
-	EXPECT_EQ("profile " + profile +
+	EXPECT_EQ(PROFILE_ERROR + profile +
 	                  ":1: temperature 48.123 is not one a Mac can report (nan, or a "
 	                  "multiple of 1/65536 strictly between -32768 and 32768); the nearest "
 	                  "is 48.1230010986328125\n",
@@ -80,7 +84,8 @@ TEST_F(Startup, UnreadableProfileIsASetupError)
 	probe_run r = run({"THERMAL_SIM_PROFILE=" + dir + "/missing.profile"});
 	EXPECT_EQ(2, r.status);
 	EXPECT_EQ("", r.out);
-	EXPECT_EQ(0u, r.err.find("profile " + dir + "/missing.profile: cannot be read")) << r.err;
+	EXPECT_EQ(0u, r.err.find(PROFILE_ERROR + dir + "/missing.profile: cannot be read"))
+		<< r.err;
 }
 
 TEST_F(Startup, TraceEndsWithFallibleAndLiveCounts)

@@ -46,6 +46,12 @@ case $scratch in
 *[[:space:]]*) plain=$(mktemp -d /tmp/thermal-docs.XXXXXX) ;;
 *) plain=$scratch ;;
 esac
+# What the tools of a test leave in TMPDIR (promtool's test_storage folders
+# of an interrupted run, a temporary directory never removed) lands in the
+# scratch directory, which goes on every way out. Its path has a blank
+# wherever the user's TMPDIR has one.
+mkdir "$scratch/tmp"
+export TMPDIR="$scratch/tmp"
 trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
 

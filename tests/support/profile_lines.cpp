@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "profile_reader.h"
+
 bool profile_line::has(const std::string &name) const
 {
 	for (const auto &field : fields)
@@ -21,83 +23,45 @@ std::string profile_line::operator[](const std::string &name) const
 
 namespace {
 
-int hex_value(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return 0;
-}
-
-/* The quoted value that starts after the quote at s[*i], unescaped and
- * still in its quotes; false when it or an escape in it is cut short. */
-bool read_quoted(const std::string &s, size_t *i, std::string *value)
-{
-	size_t n = s.size();
-	*value = "\"";
-	for (++*i; *i < n && s[*i] != '"'; ++*i) {
-		if (s[*i] != '\\') {
-			*value += s[*i];
-		} else if (*i + 1 < n && s[*i + 1] == 'x') {
-			if (*i + 3 >= n)
-				return false;
-			*value +=
-				static_cast<char>(hex_value(s[*i + 2]) * 16 + hex_value(s[*i + 3]));
-			*i += 3;
-		} else if (*i + 1 < n) {
-			*value += s[++*i];
-		} else {
-			return false;
-		}
-	}
-	if (*i == n)
-		return false;
-	++*i;
-	*value += '"';
-	return true;
-}
-
-profile_line read_line(const std::string &s)
+/* One line, split by the simulator's own reader; a quoted value is kept in
+ * its quotes, so that product="none" is a name and product=none is not. */
+profile_line read_line(const std::string &s, size_t number)
 {
 	profile_line line;
-	size_t i = 0, n = s.size();
-	bool first = true;
-	for (;;) {
-		while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r'))
-			i++;
-		if (i == n || s[i] == '#')
-			return line;
-		std::string name, value;
-		while (i < n && s[i] != ' ' && s[i] != '\t' && s[i] != '=' && s[i] != '#')
-			name += s[i++];
-		if (i < n && s[i] == '=') {
-			i++;
-			if (i < n && s[i] == '"') {
-				if (!read_quoted(s, &i, &value)) {
-					line.error =
-						"the quoted value of " + name + " is cut short";
-					return line;
-				}
-			} else {
-				while (i < n && s[i] != ' ' && s[i] != '\t' && s[i] != '#')
-					value += s[i++];
-			}
+	std::vector<unsigned char> scratch(s.size() + 1);
+	char error[256] = "";
+	profile_reader::parser p = profile_reader::parser();
+	p.file = "text";
+	p.line = number;
+	p.error = error;
+	p.error_size = sizeof error;
+	p.scratch = scratch.data();
+	if (!profile_reader::split_line(&p, reinterpret_cast<const unsigned char *>(s.data()),
+	                                s.size())) {
+		line.error = error;
+		return line;
+	}
+	for (size_t i = 0; i < p.field_count; i++) {
+		const profile_reader::field &f = p.fields[i];
+		std::string name(reinterpret_cast<const char *>(f.name), f.name_length);
+		std::string value(reinterpret_cast<const char *>(f.value), f.value_length);
+		if (f.quoted) {
+			value.insert(0, 1, '"');
+			value += '"';
 		}
-		if (first)
+		if (i == 0)
 			line.directive = name;
 		else
 			line.fields.emplace_back(name, value);
-		first = false;
 	}
+	return line;
 }
 
-/* The entry listed_sensors and listed_keys give an unreadable line. */
-std::string unreadable(size_t index, const profile_line &line)
+/* The entry listed_sensors and listed_keys give an unreadable line: the
+ * reader's message, which names the line. */
+std::string unreadable(const profile_line &line)
 {
-	return "unreadable line " + std::to_string(index + 1) + ": " + line.error;
+	return "unreadable: " + line.error;
 }
 
 /* The bytes of a value, quoted or bare. */
@@ -135,7 +99,7 @@ std::vector<profile_line> read_profile(const std::string &text)
 		size_t end = text.find('\n', start);
 		if (end == std::string::npos)
 			end = text.size();
-		lines.push_back(read_line(text.substr(start, end - start)));
+		lines.push_back(read_line(text.substr(start, end - start), lines.size() + 1));
 		start = end + 1;
 	}
 	return lines;
@@ -147,7 +111,7 @@ std::vector<std::string> listed_sensors(const std::vector<profile_line> &profile
 	for (size_t i = 0; i < profile.size(); i++) {
 		const profile_line &line = profile[i];
 		if (!line.error.empty())
-			sensors.push_back(unreadable(i, line));
+			sensors.push_back(unreadable(line));
 		if (line.directive != "hid" || !line.error.empty() ||
 		    number_of(line["page"], 0xff00) != 0xff00 || number_of(line["usage"], 5) != 5)
 			continue;
@@ -165,7 +129,7 @@ std::vector<std::string> listed_keys(const std::vector<profile_line> &profile)
 	for (size_t i = 0; i < profile.size(); i++) {
 		const profile_line &line = profile[i];
 		if (!line.error.empty())
-			keys.push_back(unreadable(i, line));
+			keys.push_back(unreadable(line));
 		else if (line.directive == "smc" && line.has("key"))
 			keys.push_back(bytes_of(line["key"]));
 	}

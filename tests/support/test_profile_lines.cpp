@@ -1,6 +1,7 @@
-/* The tests' own profile reader: fields and escapes as a profile writes
- * them, and a line cut short inside a quoted value read as unreadable, in
- * a bounded time, so that a capture that drops a quote fails the round trip
+/* The tests' profile lines, split by the simulator's reader: fields and
+ * escapes as a profile writes them, and a line cut short inside a quoted
+ * value read as unreadable, with the simulator's reason and the line, in a
+ * bounded time, so that a capture that drops a quote fails the round trip
  * instead of hanging it. */
 #include "profile_lines.h"
 
@@ -23,24 +24,28 @@ TEST(ProfileLines, ReadsFieldsWithQuotedValuesUnescaped)
 
 TEST(ProfileLines, AValueCutShortMakesTheLineUnreadable)
 {
-	const char *const cut[] = {
-		"hid product=\"GPU die temp=50", "hid product=\"GPU die\\",
-		"hid product=\"GPU die\\\"",     "hid product=\"GPU die\\x4",
-		"hid product=\"GPU die\\x",      "hid product=\"",
+	const struct {
+		const char *text;
+		const char *error;
+	} cut[] = {
+		{"hid product=\"GPU die temp=50", "unterminated quoted value"},
+		{"hid product=\"GPU die\\", "unterminated quoted value"},
+		{"hid product=\"GPU die\\\"", "unterminated quoted value"},
+		{"hid product=\"GPU die\\x4", "\\x needs two hex digits"},
+		{"hid product=\"GPU die\\x", "\\x needs two hex digits"},
+		{"hid product=\"", "unterminated quoted value"},
 	};
-	for (const char *text : cut) {
-		SCOPED_TRACE(text);
+	for (const auto &c : cut) {
+		SCOPED_TRACE(c.text);
 		std::vector<profile_line> lines =
-			read_profile(std::string("hid product=\"a\" temp=1\n") + text + "\n");
+			read_profile(std::string("hid product=\"a\" temp=1\n") + c.text + "\n");
 		ASSERT_EQ(lines.size(), 2u);
 		EXPECT_TRUE(lines[0].error.empty());
-		EXPECT_EQ(lines[1].error, "the quoted value of product is cut short");
+		const std::string error = std::string("profile text:2: ") + c.error;
+		EXPECT_EQ(lines[1].error, error);
 		std::vector<std::string> sensors = listed_sensors(lines);
 		ASSERT_EQ(sensors.size(), 2u);
-		EXPECT_EQ(sensors[1],
-		          "unreadable line 2: the quoted value of product is cut short");
-		EXPECT_EQ(listed_keys(lines),
-		          std::vector<std::string>{
-				  "unreadable line 2: the quoted value of product is cut short"});
+		EXPECT_EQ(sensors[1], "unreadable: " + error);
+		EXPECT_EQ(listed_keys(lines), std::vector<std::string>{"unreadable: " + error});
 	}
 }

@@ -1,0 +1,17 @@
+#ifndef COMMON_DOUBLE_BITS_H
+#define COMMON_DOUBLE_BITS_H
+
+#include <stdint.h>
+#include <string.h>
+
+/* The bit pattern of value. Internal to each file that includes it: the
+ * probes' finite test and the number text share the rule without a probe
+ * linking the number text, and nothing is exported or defined weak. */
+static inline uint64_t bits_of(double value)
+{
+	uint64_t bits;
+	memcpy(&bits, &value, sizeof bits);
+	return bits;
+}
+
+#endif
