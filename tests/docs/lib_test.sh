@@ -1,13 +1,13 @@
 #!/bin/sh
 # lib_test.sh
 #
-# The shell tests' own helpers (lib.sh) leave nothing behind: a test that
+# The shell tests' own helpers (tests/support/lib.sh) leave nothing behind: a test that
 # leaves files in TMPDIR, as promtool does when it is interrupted, and is
 # then stopped by a signal, or ends as it should, adds nothing to the TMPDIR
 # it was started with.
 set -u
-. "$(dirname "$0")/lib.sh"
-lib=$(cd "$(dirname "$0")" && pwd)/lib.sh
+. "$(dirname "$0")/../support/lib.sh"
+lib=$(cd "$(dirname "$0")/../support" && pwd)/lib.sh
 
 # A test of lib.sh that leaves a folder and a file in its TMPDIR, then
 # waits to be stopped (or, given "end", ends).
