@@ -150,9 +150,17 @@ nothing_built = make install: nothing is built in $(BUILD)/ to install; run make
 simulated_refused = make install: refusing to install hidthermal, keythermal and thermalcapture: \
 	they were built against the simulated machine, not macOS, and would print simulated \
 	readings (THERMAL_INSTALL_SIMULATED=1 installs them anyway)
+# The first directory of the install that exists and that the user may not
+# write to, found before cmake --install fails on it with a message of its own.
+unwritable = $(shell for sub in bin share/man/man1 lib/thermal-probes; do \
+	d='$(DESTDIR)$(PREFIX)'/$$sub; while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; \
+	[ -w "$$d" ] || { echo "$$d"; break; }; done)
+unwritable_refused = make install: $(unwritable) is not writable by you; \
+	run sudo make install, or make install PREFIX=$$HOME/.local
 install:
 	@$(if $(built),,$(error $(nothing_built)))
 	@$(if $(filter simulated,$(platform)),$(if $(filter 1,$(THERMAL_INSTALL_SIMULATED)),,$(error $(simulated_refused))))
+	@$(if $(unwritable),$(error $(unwritable_refused)))
 	DESTDIR='$(DESTDIR)' THERMAL_INSTALL_SIMULATED='$(THERMAL_INSTALL_SIMULATED)' \
 		cmake --install '$(BUILD)' --prefix '$(PREFIX)'
 	@[ "$$(id -u)" -ne 0 ] || chown "$$(ls -ldn '$(BUILD)' | awk '{print $$3 ":" $$4}')" '$(BUILD)/install_manifest.txt'

@@ -38,6 +38,21 @@ if [ "$simulated" = 1 ]; then
 	optin=THERMAL_INSTALL_SIMULATED=1
 fi
 
+# A place the user may not write to (/usr/local, without sudo) is refused
+# in one line that says what to do, before anything is installed. Root may
+# write anywhere, so this is seen only as another user (tests/support/
+# docs_elsewhere.sh runs this test as one).
+if [ "$(id -u)" -ne 0 ]; then
+	locked=$scratch/locked
+	mkdir "$locked" && chmod 555 "$locked"
+	mk install DESTDIR="$locked" $optin > "$scratch/out" 2> "$scratch/err" &&
+		fail "make install into a directory the user may not write to succeeded"
+	{ [ "$(wc -l < "$scratch/err")" -eq 1 ] && grep -q "make install: $locked is not writable by you; run sudo make install, or make install PREFIX=.*/[.]local" "$scratch/err"; } ||
+		fail "make install into a directory the user may not write to says: $(cat "$scratch/err")"
+	[ ! -e "$build/install_manifest.txt" ] || fail "a refused make install wrote a manifest"
+	chmod 755 "$locked"
+fi
+
 # staged_files STAGE: the files and links under STAGE, with their modes.
 staged_files() {
 	(cd "$1" && find . ! -type d | sort | while IFS= read -r f; do
