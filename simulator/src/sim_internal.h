@@ -209,9 +209,10 @@ bool sim_write_all(int fd, const char *text, size_t n);
 void sim_trace_reset(void);
 /* From now on keep the trace text in memory for sim_trace_text (in-process use). */
 void sim_trace_keep_text(void);
-void sim_trace_open_file(const char *path); /* exits with status 2 on failure */
-/* Exits with status 2, saying why, if a write to the trace file failed. */
-void sim_trace_check_file(void);
+/* Opens the trace file: 0, or the errno of the failure. */
+int sim_trace_open_file(const char *path);
+/* 0, or the errno of the first write to the trace file that failed. */
+int sim_trace_file_error(void);
 void sim_trace_begin(const char *function);
 /* Whether the line begun last is kept anywhere; describing it is wasted work if not. */
 int sim_trace_line_wanted(void);
@@ -232,12 +233,5 @@ void sim_trace_end(void);
 void sim_trace_raw_line(const char *text);
 
 void sim_ensure_started(void);
-
-/* The environment variables that name the profile and the trace file. */
-constexpr char SIM_PROFILE_VARIABLE[] = "THERMAL_SIM_PROFILE";
-constexpr char SIM_TRACE_VARIABLE[] = "THERMAL_SIM_TRACE";
-/* Stops the program before it prints: one line on standard error that names
- * the program and the variable that gave what is wrong, then status 2. */
-[[noreturn]] void sim_setup_error(const char *variable, const char *message);
 
 #endif
