@@ -150,11 +150,6 @@ sim_object *sim_object_get(const void *handle, int wanted_kind, const char *role
 void sim_object_release(sim_object *object);
 void sim_object_retain(sim_object *object);
 long sim_objects_live(void);
-/* The handle of an object or CFSTR constant. */
-const void *sim_object_handle(const sim_object *object);
-/* The object or constant behind a handle, freed or not; null when the
- * handle is not one of this platform's. Records nothing. */
-sim_object *sim_object_at(const void *handle);
 CFTypeID sim_kind_type_id(int kind);
 int sim_string_equals(const sim_object *string, const char *text);
 /* The bytes of the UTF-8 character at bytes[0], 1 to 4, where `left` bytes
@@ -169,8 +164,6 @@ unsigned sim_io_new(int kind); /* 0 when the table is full */
 int sim_io_get(unsigned value, int kind, const char *role);
 void sim_io_close(unsigned value);
 long sim_io_live(void);
-/* The kind and ordinal (svc1, conn1) of an object ever made; 0 if none. */
-int sim_io_describe(unsigned value, int *kind, unsigned *ordinal);
 /* An IOKit object as svcN or connN, or a number not ours as itself. */
 void sim_trace_io(unsigned value);
 
