@@ -4,7 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "sim_internal.h"
+#include "io_ledger.h"
+#include "run.h"
+#include "trace.h"
 
 namespace {
 

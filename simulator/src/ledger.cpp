@@ -9,7 +9,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "sim_internal.h"
+#include <CoreFoundation/CoreFoundation.h>
+
+#include "export.h"
+#include "ledger.h"
+#include "run.h"
+#include "trace.h"
 
 namespace {
 

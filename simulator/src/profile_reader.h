@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "sim_internal.h"
+#include "profile.h"
 
 namespace profile_reader {
 

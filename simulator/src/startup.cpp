@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include "../sim.h"
-#include "sim_internal.h"
+#include "export.h"
+#include "profile.h"
+#include "run.h"
 
 extern "C" const char sim_default_profile_bytes[];
 extern "C" const size_t sim_default_profile_size;

@@ -8,9 +8,12 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "../sim.h"
+#include "export.h"
 #include "number_text.h"
 #include "quoted_text.h"
-#include "sim_internal.h"
+#include "run.h"
+#include "trace.h"
 
 namespace {
 
@@ -204,6 +207,14 @@ void sim_trace_string(const char *text)
 		sim_trace_quoted(" ", reinterpret_cast<const unsigned char *>(text), strlen(text));
 	else
 		sim_trace_add(" NULL");
+}
+
+void sim_trace_encoding(CFStringEncoding encoding)
+{
+	if (encoding == kCFStringEncodingUTF8)
+		sim_trace_add(" kCFStringEncodingUTF8");
+	else
+		sim_trace_add(" 0x%x", static_cast<unsigned>(encoding));
 }
 
 void sim_trace_code(int code)
