@@ -5,7 +5,11 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "sim_internal.h"
+#include "call.h"
+#include "ledger.h"
+#include "profile.h"
+#include "run.h"
+#include "trace.h"
 
 namespace {
 

@@ -8,7 +8,13 @@
  * a name, as no Mac gives one. */
 #include <string.h>
 
-#include "sim_internal.h"
+#include <CoreFoundation/CoreFoundation.h>
+
+#include "call.h"
+#include "export.h"
+#include "ledger.h"
+#include "profile.h"
+#include "trace.h"
 
 namespace {
 

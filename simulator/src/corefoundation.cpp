@@ -3,7 +3,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "sim_internal.h"
+#include <CoreFoundation/CoreFoundation.h>
+
+#include "call.h"
+#include "export.h"
+#include "ledger.h"
+#include "trace.h"
 
 SIM_EXPORT const CFAllocatorRef kCFAllocatorDefault = nullptr;
 SIM_EXPORT const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
@@ -188,14 +193,6 @@ SIM_EXPORT CFTypeID CFStringGetTypeID(void)
 SIM_EXPORT CFTypeID CFNumberGetTypeID(void)
 {
 	return kind_type_id("CFNumberGetTypeID", SIM_NUMBER);
-}
-
-void sim_trace_encoding(CFStringEncoding encoding)
-{
-	if (encoding == kCFStringEncodingUTF8)
-		sim_trace_add(" kCFStringEncodingUTF8");
-	else
-		sim_trace_add(" 0x%x", static_cast<unsigned>(encoding));
 }
 
 /* The UTF-8 form of a simulated string is its bytes, whatever they are.

@@ -5,7 +5,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "sim_internal.h"
+#include <CoreFoundation/CoreFoundation.h>
+
+#include "call.h"
+#include "export.h"
+#include "ledger.h"
+#include "profile.h"
+#include "trace.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 /* The ledger of IOKit service objects and connections, numbered from
  * 0x3001 as the platform's ports are small numbers; a closed one stays
- * listed until the next reset. */
+ * listed until the next reset, and the trace names it as svcN or connN. */
 #include <stdlib.h>
 #include <string.h>
 
-#include "sim_internal.h"
+#include "io_ledger.h"
+#include "run.h"
+#include "trace.h"
 
 namespace {
 
@@ -88,14 +90,13 @@ void sim_io_close(unsigned value)
 	}
 }
 
-int sim_io_describe(unsigned value, int *kind, unsigned *ordinal)
+/* An IOKit object as svcN or connN, or a number not ours as itself. */
+void sim_trace_io(unsigned value)
 {
 	io_entry *e = io_decode(value);
 	if (!e)
-		return 0;
-	*kind = e->kind;
-	*ordinal = e->ordinal;
-	return 1;
+		return sim_trace_add(" %u", value);
+	sim_trace_add(" %s%u", e->kind == SIM_IO_SERVICE ? "svc" : "conn", e->ordinal);
 }
 
 long sim_io_live(void)

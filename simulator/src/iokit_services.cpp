@@ -7,7 +7,12 @@
 
 #include <IOKit/IOKitLib.h>
 
-#include "sim_internal.h"
+#include "call.h"
+#include "export.h"
+#include "io_ledger.h"
+#include "ledger.h"
+#include "profile.h"
+#include "trace.h"
 
 SIM_EXPORT const mach_port_t kIOMainPortDefault = 0;
 /* C linkage from the header's declaration. */

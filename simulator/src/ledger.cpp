@@ -4,11 +4,17 @@
  * so stale or foreign handles are reported instead of crashing. The CFSTR
  * constants are objects of their own here, which outlive resets, since a
  * program may keep one across runs, and are never released; the IOKit
- * objects are kept apart (io_ledger.cpp). */
+ * objects are kept apart (io_ledger.cpp). The trace names an object as the
+ * ledger knows it. */
 #include <stdlib.h>
 #include <string.h>
 
-#include "sim_internal.h"
+#include <CoreFoundation/CoreFoundation.h>
+
+#include "export.h"
+#include "ledger.h"
+#include "run.h"
+#include "trace.h"
 
 namespace {
 
@@ -45,9 +51,8 @@ void free_payload(sim_object *o)
 	o->count = 0;
 }
 
-} /* namespace */
-
-const void *sim_object_handle(const sim_object *o)
+/* The handle of an object or CFSTR constant. */
+const void *handle_of(const sim_object *o)
 {
 	uintptr_t base = o->is_constant ? CONSTANT_BASE : OBJECT_BASE;
 	/* A handle is a number dressed as a pointer; nothing dereferences it. */
@@ -55,7 +60,9 @@ const void *sim_object_handle(const sim_object *o)
 	return reinterpret_cast<const void *>(value); /* NOLINT(performance-no-int-to-ptr) */
 }
 
-sim_object *sim_object_at(const void *handle)
+/* The object or constant behind a handle, freed or not; null when the
+ * handle is not one of this platform's. Records nothing. */
+sim_object *object_at(const void *handle)
 {
 	uintptr_t value = reinterpret_cast<uintptr_t>(handle);
 	if (value > OBJECT_BASE && (value - OBJECT_BASE) % HANDLE_STEP == 0) {
@@ -70,8 +77,6 @@ sim_object *sim_object_at(const void *handle)
 	}
 	return nullptr;
 }
-
-namespace {
 
 const char *kind_name(int kind)
 {
@@ -125,7 +130,7 @@ sim_object *sim_object_new(int kind, const void **handle)
 	o->refs = 1;
 	o->id = static_cast<unsigned>(object_count);
 	++live_objects;
-	*handle = sim_object_handle(o);
+	*handle = handle_of(o);
 	return o;
 }
 
@@ -135,7 +140,7 @@ sim_object *sim_object_get(const void *handle, int wanted_kind, const char *role
 		sim_trace_fault("%s is NULL", role);
 		return nullptr;
 	}
-	sim_object *o = sim_object_at(handle);
+	sim_object *o = object_at(handle);
 	if (!o) {
 		sim_trace_fault("%s is not an object of this platform", role);
 		return nullptr;
@@ -161,7 +166,7 @@ void sim_object_retain(sim_object *o)
 static void release_contents(sim_object *o, const void **handles, size_t count)
 {
 	for (size_t i = 0; i < count; ++i) {
-		sim_object *inner = sim_object_at(handles[i]);
+		sim_object *inner = object_at(handles[i]);
 		if (!inner)
 			continue;
 		if (inner->refs == 0) {
@@ -193,6 +198,29 @@ void sim_object_release(sim_object *o)
 long sim_objects_live(void)
 {
 	return live_objects;
+}
+
+/* How the trace shows an object: #ID, CFSTR("text"), NULL or foreign. */
+void sim_trace_object_after(const char *prefix, const void *handle)
+{
+	if (!sim_trace_line_wanted())
+		return;
+	sim_trace_add("%s", prefix);
+	if (!handle)
+		return sim_trace_add("NULL");
+	sim_object *o = object_at(handle);
+	if (!o)
+		return sim_trace_add("foreign");
+	if (o->is_constant) {
+		sim_trace_quoted("CFSTR(", o->bytes, o->length);
+		return sim_trace_add(")");
+	}
+	sim_trace_add("#%u", o->id);
+}
+
+void sim_trace_object(const void *handle)
+{
+	sim_trace_object_after(" ", handle);
 }
 
 /* CoreFoundation's own classes have fixed small ids (CFRuntime_Internal.h);
@@ -232,7 +260,7 @@ SIM_EXPORT CFStringRef sim_cf_constant_string(const char *text)
 	for (unsigned i = 0; i < constant_count; ++i)
 		if (constants[i].length == n &&
 		    (n == 0 || memcmp(constants[i].bytes, text, n) == 0))
-			return (CFStringRef)sim_object_handle(&constants[i]);
+			return (CFStringRef)handle_of(&constants[i]);
 	if (!constants)
 		constants = (sim_object *)calloc(MAX_CONSTANTS, sizeof *constants);
 	unsigned char *copy = (unsigned char *)malloc(n + 1);
@@ -250,5 +278,5 @@ SIM_EXPORT CFStringRef sim_cf_constant_string(const char *text)
 	o->id = constant_count;
 	o->bytes = copy;
 	o->length = n;
-	return (CFStringRef)sim_object_handle(o);
+	return (CFStringRef)handle_of(o);
 }

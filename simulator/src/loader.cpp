@@ -6,7 +6,11 @@
 #include <dlfcn.h>
 #include <string.h>
 
-#include "sim_internal.h"
+#include "call.h"
+#include "export.h"
+#include "host_loader.h"
+#include "run.h"
+#include "trace.h"
 
 namespace {
 

@@ -2,13 +2,14 @@
 #define SIMULATOR_PROFILE_READER_H
 
 /* Private to the profile reader's files: profile_tokens.cpp splits a line
- * into fields and reads numbers; profile_mac_rules.cpp holds what a Mac can
- * report; profile_faults.cpp reads the fault lines; profile_directives.cpp
- * reads the rest and the whole text (sim_profile_parse). */
+ * into fields, reads numbers and keeps values; profile_mac_rules.cpp holds
+ * what a Mac can report; profile_faults.cpp reads the fault lines;
+ * profile_directives.cpp reads the rest and the whole text
+ * (sim_profile_parse). */
 #include <stddef.h>
 #include <stdint.h>
 
-#include "sim_internal.h"
+#include "profile.h"
 
 namespace profile_reader {
 
@@ -67,6 +68,9 @@ int check_fields(parser *p, const char *directive, const char *const *allowed);
 /* The field of that name after the directive, or nullptr. */
 const field *find(const parser *p, const char *name);
 
+/* Makes room for `needed` items in *array, doubling its capacity; false when
+ * memory runs out, leaving the array as it was. */
+int grow(void **array, size_t *capacity, size_t needed, size_t item_size);
 /* Keeps a field's value (zero-terminated) in the profile's pool. */
 int keep_text(parser *p, const field *f, sim_text *text);
 

@@ -1,7 +1,9 @@
 /* The profile's words: a line split into fields, with quoted values and
- * their escapes, numbers, and the messages that stop a read. */
+ * their escapes, numbers, the messages that stop a read, and the pool
+ * that keeps the values a profile holds. */
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "profile_reader.h"
@@ -215,6 +217,38 @@ const field *find(const parser *p, const char *name)
 		if (name_is(&p->fields[i], name))
 			return &p->fields[i];
 	return nullptr;
+}
+
+int grow(void **array, size_t *capacity, size_t needed, size_t item_size)
+{
+	if (needed <= *capacity)
+		return 1;
+	size_t wanted = *capacity ? *capacity * 2 : 16;
+	while (wanted < needed)
+		wanted *= 2;
+	void *bigger = realloc(*array, wanted * item_size);
+	if (!bigger)
+		return 0;
+	*array = bigger;
+	*capacity = wanted;
+	return 1;
+}
+
+int keep_text(parser *p, const field *f, sim_text *text)
+{
+	sim_profile *m = p->profile;
+	void *pool = m->pool;
+	if (!grow(&pool, &m->pool_capacity, m->pool_length + f->value_length + 1, 1))
+		return fail(p, "out of memory");
+	m->pool = static_cast<unsigned char *>(pool);
+	text->offset = m->pool_length;
+	text->length = f->value_length;
+	text->given = 1;
+	if (f->value_length)
+		memcpy(m->pool + m->pool_length, f->value, f->value_length);
+	m->pool_length += f->value_length;
+	m->pool[m->pool_length++] = 0;
+	return 1;
 }
 
 } /* namespace profile_reader */

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include "../sim.h"
-#include "sim_internal.h"
+#include "export.h"
+#include "profile.h"
+#include "run.h"
 
 extern "C" const char sim_default_profile_bytes[];
 extern "C" const size_t sim_default_profile_size;
@@ -17,11 +19,31 @@ sim_profile sim_machine;
 
 namespace {
 
+/* The environment variables that name the profile and the trace file. */
+constexpr char PROFILE_VARIABLE[] = "THERMAL_SIM_PROFILE";
+constexpr char TRACE_VARIABLE[] = "THERMAL_SIM_TRACE";
+
 int started;
+const char *trace_path; /* the trace file's name, from the environment */
 
 void write_error(const char *text)
 {
 	sim_write_all(2, text, strlen(text));
+}
+
+/* Stops the program before it prints: one line on standard error that names
+ * the program and the variable that gave what is wrong, then status 2. */
+[[noreturn]] void setup_error(const char *variable, const char *message)
+{
+	write_error(program_invocation_short_name);
+	write_error(": ");
+	if (variable != nullptr) {
+		write_error(variable);
+		write_error(": ");
+	}
+	write_error(message);
+	write_error("\n");
+	_exit(2);
 }
 
 /* The setup error of the profile PATH names. */
@@ -29,7 +51,16 @@ void write_error(const char *text)
 {
 	char message[600];
 	snprintf(message, sizeof message, "profile %s: %s", path, what);
-	sim_setup_error(SIM_PROFILE_VARIABLE, message);
+	setup_error(PROFILE_VARIABLE, message);
+}
+
+/* The setup error of a trace file that cannot be opened or written. */
+[[noreturn]] void trace_error(int error)
+{
+	char message[512];
+	snprintf(message, sizeof message, "trace %s: cannot be written: %s", trace_path,
+	         strerror(error));
+	setup_error(TRACE_VARIABLE, message);
 }
 
 void reset_run(void)
@@ -91,7 +122,9 @@ void finish_run(void)
 	sim_trace_raw_line(line);
 	snprintf(line, sizeof line, "live %ld", sim_live_count());
 	sim_trace_raw_line(line);
-	sim_trace_check_file();
+	int error = sim_trace_file_error();
+	if (error != 0)
+		trace_error(error);
 }
 
 } /* namespace */
@@ -107,35 +140,23 @@ void sim_ensure_started(void)
 	if (started)
 		return;
 	started = 1;
-	const char *trace_path = getenv(SIM_TRACE_VARIABLE);
-	if (trace_path && *trace_path)
-		sim_trace_open_file(trace_path);
-	const char *profile_path = getenv(SIM_PROFILE_VARIABLE);
+	trace_path = getenv(TRACE_VARIABLE);
+	int error = trace_path && *trace_path ? sim_trace_open_file(trace_path) : 0;
+	if (error != 0)
+		trace_error(error);
+	const char *profile_path = getenv(PROFILE_VARIABLE);
 	if (!profile_path || !*profile_path) {
 		load_default_profile();
 		return;
 	}
 	size_t length = 0;
 	unsigned char *text = read_profile_file(profile_path, &length);
-	char error[512];
-	int status = load_profile(profile_path, reinterpret_cast<const char *>(text), length, error,
-	                          sizeof error);
+	char message[512];
+	int status = load_profile(profile_path, reinterpret_cast<const char *>(text), length,
+	                          message, sizeof message);
 	free(text);
 	if (status != 0)
-		sim_setup_error(SIM_PROFILE_VARIABLE, error);
-}
-
-void sim_setup_error(const char *variable, const char *message)
-{
-	write_error(program_invocation_short_name);
-	write_error(": ");
-	if (variable != nullptr) {
-		write_error(variable);
-		write_error(": ");
-	}
-	write_error(message);
-	write_error("\n");
-	_exit(2);
+		setup_error(PROFILE_VARIABLE, message);
 }
 
 __attribute__((constructor)) static void start_simulator(void)
@@ -193,7 +214,7 @@ static void load_default_profile(void)
 	char error[512];
 	if (load_profile("(built-in default)", sim_default_profile_bytes, sim_default_profile_size,
 	                 error, sizeof error) != 0)
-		sim_setup_error(nullptr, error);
+		setup_error(nullptr, error);
 }
 
 SIM_EXPORT const char *sim_default_profile_text(void)

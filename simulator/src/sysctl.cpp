@@ -5,7 +5,10 @@
 
 #include <sys/sysctl.h>
 
-#include "sim_internal.h"
+#include "call.h"
+#include "export.h"
+#include "profile.h"
+#include "trace.h"
 
 namespace {
 

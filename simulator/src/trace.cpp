@@ -8,9 +8,12 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "../sim.h"
+#include "export.h"
 #include "number_text.h"
 #include "quoted_text.h"
-#include "sim_internal.h"
+#include "run.h"
+#include "trace.h"
 
 namespace {
 
@@ -26,10 +29,9 @@ buffer trace_text; /* whole trace since the last reset */
 buffer line;       /* line being built */
 buffer pending_fault;
 int trace_file = -1;
-const char *trace_path; /* the file's name, from the environment */
-int trace_errno;        /* why a write to the file failed, or 0 */
-int keep_text;          /* someone in the process reads the text: sim_trace_text */
-int line_wanted;        /* the line being built goes to the text or the file */
+int trace_errno; /* why a write to the file failed, or 0 */
+int keep_text;   /* someone in the process reads the text: sim_trace_text */
+int line_wanted; /* the line being built goes to the text or the file */
 int trace_truncated;
 long fault_count;
 
@@ -123,20 +125,10 @@ void sim_trace_reset(void)
 	}
 }
 
-/* The setup error of a trace file that cannot be opened or written. */
-[[noreturn]] static void unwritable(int error)
-{
-	char message[512];
-	snprintf(message, sizeof message, "trace %s: cannot be written: %s", trace_path,
-	         strerror(error));
-	sim_setup_error(SIM_TRACE_VARIABLE, message);
-}
-
 /* The file never takes descriptor 0, 1 or 2: with one of them closed at
  * start the program would write its own output into the trace. */
-void sim_trace_open_file(const char *path)
+int sim_trace_open_file(const char *path)
 {
-	trace_path = path;
 	trace_file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 	if (trace_file >= 0 && trace_file <= 2) {
 		int above = fcntl(trace_file, F_DUPFD_CLOEXEC, 3);
@@ -145,14 +137,12 @@ void sim_trace_open_file(const char *path)
 		trace_file = above;
 		errno = saved_errno;
 	}
-	if (trace_file < 0)
-		unwritable(errno);
+	return trace_file < 0 ? errno : 0;
 }
 
-void sim_trace_check_file(void)
+int sim_trace_file_error(void)
 {
-	if (trace_errno != 0)
-		unwritable(trace_errno);
+	return trace_errno;
 }
 
 void sim_trace_keep_text(void)
@@ -217,6 +207,14 @@ void sim_trace_string(const char *text)
 		sim_trace_quoted(" ", reinterpret_cast<const unsigned char *>(text), strlen(text));
 	else
 		sim_trace_add(" NULL");
+}
+
+void sim_trace_encoding(CFStringEncoding encoding)
+{
+	if (encoding == kCFStringEncodingUTF8)
+		sim_trace_add(" kCFStringEncodingUTF8");
+	else
+		sim_trace_add(" 0x%x", static_cast<unsigned>(encoding));
 }
 
 void sim_trace_code(int code)

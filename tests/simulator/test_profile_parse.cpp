@@ -9,7 +9,7 @@
 
 #include "bit_patterns.h"
 #include "sim_machine.h"
-#include "src/sim_internal.h"
+#include "src/profile.h"
 
 namespace {
 

@@ -1,0 +1,6 @@
+#ifndef PLANT_CONSTANT_H
+#define PLANT_CONSTANT_H
+
+#define PLANT_CONSTANT 3
+
+#endif

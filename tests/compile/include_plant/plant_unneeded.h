@@ -1,0 +1,6 @@
+#ifndef PLANT_UNNEEDED_H
+#define PLANT_UNNEEDED_H
+
+int plant_unused(void);
+
+#endif
