@@ -40,6 +40,8 @@ for file in share/thermal-probes/prometheus.yml share/thermal-probes/thermal-rul
 	share/thermal-probes/alertmanager.yml libexec/prometheus.awk; do
 	[ -f "$prefix/$file" ] || fail "the formula's install put no $file into the prefix"
 done
+[ -x "$prefix/share/thermal-probes/merge-route" ] ||
+	fail "the formula's install put no runnable share/thermal-probes/merge-route beside alertmanager.yml"
 
 # The service, as brew services runs it.
 "$ruby" "$stand_in" "$formula" service "$prefix" > "$scratch/service.json" 2> "$scratch/service.err" ||
