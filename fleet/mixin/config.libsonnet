@@ -52,6 +52,13 @@
     // minute later, and a Mac just added (one scrape) is never stale.
     staleFor: '1m',
 
+    // ThermalReadingsStoppedHot (critical): stale readings whose mean over
+    // gpuCriticalWindow was above gpuCriticalThreshold, for 1 minute: a Mac
+    // whose job dies while it is critical keeps its page, one minute after
+    // the critical hot alert ends with the readings' freshness, until its
+    // readings resume.
+    stoppedHotFor: '1m',
+
     // ThermalReadingsAbsent: no thermal.prom while node_exporter is up, for
     // 10 minutes: the file was deleted or never written; ten minutes lets a
     // Mac being set up start its job.

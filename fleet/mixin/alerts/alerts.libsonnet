@@ -26,6 +26,7 @@ local inWords(duration) =
       gpuCriticalForWords: inWords(config.gpuCriticalFor),
       noGpuReadingForWords: inWords(config.noGpuReadingFor),
       staleForWords: inWords(config.staleFor),
+      stoppedHotForWords: inWords(config.stoppedHotFor),
       absentForWords: inWords(config.absentFor),
     },
     local runbook(alert) =
@@ -81,18 +82,30 @@ local inWords(duration) =
             'A Mac gives no GPU reading',
             'Neither hidthermal nor keythermal has read the GPU of {{ $labels.instance }} for %(noGpuReadingForWords)s, though its readings are fresh. They report: {{ range $i, $s := query (printf "thermal_probes_status_info{instance=%%q,job=%%q}" $labels.instance $labels.job) | sortByLabel "probe" }}{{ if $i }}, {{ end }}{{ $s.Labels.probe }} {{ $s.Labels.status }}{{ end }}.',
           ),
-          // The file is there but not rewritten: its job stopped. Exactly
-          // the Macs whose readings are not fresh, of those scraped at least
-          // twice in the window, so that a Mac just added is not stale
-          // before its second write, and a lost scrape neither starts nor
-          // ends it.
+          // The file is there but not rewritten: its job stopped
+          // (instance:thermal_readings:stale).
           alert(
             'ThermalReadingsStale',
             'warning',
-            'changes(node_textfile_mtime_seconds{%(textfileSelector)s}[%(freshWindow)s]) == 0 and count_over_time(node_textfile_mtime_seconds{%(textfileSelector)s}[%(freshWindow)s]) >= 2 and on (instance, job) thermal:mac:up',
+            'instance:thermal_readings:stale',
             config.staleFor,
             "A Mac's readings are stale",
             '{{ $labels.file }} on {{ $labels.instance }} has not been rewritten for over %(freshWindowWords)s, for %(staleForWords)s: its job is not running, or fails.',
+          ),
+          // Stale readings whose last GPU readings were critical: the job
+          // stopped while the Mac was near its limit. The critical hot alert
+          // ends with the readings' freshness; this one keeps the page a
+          // page until the readings resume. Its own name: no alert name at
+          // two severities.
+          alert(
+            'ThermalReadingsStoppedHot',
+            'critical',
+            'avg_over_time(instance:thermal_gpu_celsius:max[%(gpuCriticalWindow)s]) > %(gpuCriticalThreshold)s and on (instance, job) instance:thermal_readings:stale',
+            config.stoppedHotFor,
+            "A Mac's readings stopped while its GPU was near its limit",
+            'The readings of {{ $labels.instance }} have not been rewritten for over %(freshWindowWords)s, for %(stoppedHotForWords)s, and its last GPU readings averaged {{ printf "%%.1f" $value }} °C over %(gpuCriticalWindowWords)s, above %(gpuCriticalThreshold)s °C. Lighten its load now, and restart its job.',
+            config.gpuCriticalThreshold,
+            config.gpuCriticalWindow,
           ),
           // node_exporter with its textfile collector answers, and serves
           // no thermal.prom.

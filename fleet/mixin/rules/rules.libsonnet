@@ -19,10 +19,23 @@
           },
           // Whether a Mac's readings are fresh: the number of times
           // thermal.prom was rewritten within the window, present only when
-          // it was.
+          // it was, and while the Mac's last scrape served the file. A Mac
+          // that stops being scraped (asleep, removed: Prometheus marks its
+          // series stale at the first failed scrape) is fresh no more from
+          // that scrape on, not a window later.
           {
             record: 'instance:thermal_readings:fresh',
-            expr: 'changes(node_textfile_mtime_seconds{%(textfileSelector)s}[%(freshWindow)s]) > 0 and on (instance, job) thermal:mac:up' % $._config,
+            expr: 'changes(node_textfile_mtime_seconds{%(textfileSelector)s}[%(freshWindow)s]) > 0 and node_textfile_mtime_seconds{%(textfileSelector)s} and on (instance, job) thermal:mac:up' % $._config,
+          },
+          // Whether they are stale: thermal.prom served by the last scrape,
+          // and not rewritten within the window, on a Mac scraped at least
+          // twice in it (a Mac just added is not stale before its second
+          // write); the number of those scrapes, present only when stale.
+          // Not fresh, on a Mac that is scraped: a lost scrape neither
+          // starts nor ends it.
+          {
+            record: 'instance:thermal_readings:stale',
+            expr: 'count_over_time(node_textfile_mtime_seconds{%(textfileSelector)s}[%(freshWindow)s]) >= 2 and changes(node_textfile_mtime_seconds{%(textfileSelector)s}[%(freshWindow)s]) == 0 and node_textfile_mtime_seconds{%(textfileSelector)s} and on (instance, job) thermal:mac:up' % $._config,
           },
           // The hottest GPU reading of each Mac, from whichever probe gave
           // one: hidthermal's GPU core and hotspot sensors, keythermal's GPU
