@@ -7,10 +7,12 @@
 {
   _config+:: {
     // The Macs: every rule reads only the node_exporters this selects (the
-    // job of prometheus.yml), through the recording rule thermal:mac:up.
-    // Another job's node_exporter, a Linux server's say, raises nothing and
-    // counts nowhere. To watch Macs of more jobs: 'job=~"macs|buildfarm"'.
-    macSelector: 'job="macs"',
+    // job of prometheus.yml), through the recording rule thermal:mac:up,
+    // and the dashboard lists them. Another job's node_exporter, a Linux
+    // server's say, raises nothing and counts nowhere. The job is "macos",
+    // as node-mixin's macOS part names it; to watch Macs of more jobs:
+    // 'job=~"macos|buildfarm"'.
+    macSelector: 'job="macos"',
 
     // Our file among those of the textfile collector: a name or a path
     // ending in thermal.prom.
@@ -66,7 +68,23 @@
 
     // Every alert's runbook_url: this pattern with the alert's name in lower
     // case, its own section of fleet/README.md. Set it once, to your copy.
-    runbookBase: 'https://example.invalid/thermal-probes/fleet/README.md',
+    runbookURLPattern: 'https://example.invalid/thermal-probes/fleet/README.md#%s',
+
+    // Every alert's dashboard_url: the dashboard (dashboardUID) on the
+    // Grafana at dashboardURL, showing the alert's Mac.
+    dashboardURL: 'https://grafana.example.invalid',
+    dashboardUID: 'thermal-probes',
+
+    // Labels added to every alert; the Alertmanager route matches them,
+    // never an alert's name.
+    alertLabels: { component: 'thermal-probes' },
+
+    // The route's group_by: one notification per alert and severity,
+    // listing every Mac concerned, split by the cluster and Prometheus
+    // external labels where a company sets them (absent, they group
+    // together). The inhibit rule holds a critical and a warning to the same
+    // Mac and to these labels but the alert's name and severity.
+    groupLabels: ['alertname', 'severity', 'cluster', 'prometheus'],
 
     // Alertmanager's route (alertmanager.yml): its receivers, and how long
     // it waits before the first notification of a group, between two, and

@@ -49,20 +49,21 @@ function(mixin)
       # make one notification, a Mac's GPU warning held back while the same
       # GPU is critical. Check it with "amtool check-config alertmanager.yml",
       # and the routing with
-      # "amtool config routes test --config.file=alertmanager.yml alertname=ThermalGpuHot severity=critical".
+      # "amtool config routes test --config.file=alertmanager.yml %(routingWords)s severity=critical".
       #
       # Generated from the mixin in fleet/mixin (fleet/mixin/generate). It is
       # a whole configuration, but only the route under "routes", its two
       # receivers and the inhibit rule are the thermal alerts': with an
       # Alertmanager you already run, paste those under your own root route's
       # routes, receivers and inhibit_rules. The route matches the thermal
-      # alerts alone, so every other alert of yours passes it by.
+      # alerts alone, by their label %(routingWords)s (never by name), so
+      # every other alert of yours passes it by.
       #
       # The receivers here send nothing: give each the webhook, e-mail or chat
       # configuration of your team (https://prometheus.io/docs/alerting/latest/configuration/).
       # The root route and the receiver "default" stand for your own, which
       # keep every alert that is not a thermal one.
-    ||| + yaml({
+    ||| % { routingWords: std.join(' ', ['%s=%s' % [name, config.alertLabels[name]] for name in std.objectFields(config.alertLabels)]) } + yaml({
       route: {
         receiver: 'default',
         routes: [mixin.alertmanagerConfig.route],

@@ -5,10 +5,10 @@
 # rule file it loads (thermal-rules.yml), and the rules pass their unit tests
 # (RULES_TESTS, for "promtool test rules"). The defaults stated at the top of
 # the rule file are those of its rules (each alert's severity, duration,
-# threshold and window, and the runbook base address); every alert's
-# runbook link is that one base and the alert's own section of the README
-# (the fleet path's), which exists; the README names every alert with its
-# defaults. promtool is looked for in UNPACKED_BIN (where
+# threshold and window); no alert name is used at two severities; every
+# alert's runbook link is the mixin's runbookURLPattern with the alert's own
+# section of the README (the fleet path's), which exists; the README names
+# every alert with its defaults. promtool is looked for in UNPACKED_BIN (where
 # tools/install-deps unpacks Debian's prometheus package), then on the PATH.
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -64,19 +64,26 @@ paste -d '|' "$scratch/rules.in_order" "$scratch/descriptions" | while IFS='|' r
 done > "$scratch/unsaid"
 [ ! -s "$scratch/unsaid" ] || fail "$(cat "$scratch/unsaid")"
 
-# One base address, in the rule that holds it; every alert's runbook_url
-# reads it, with the alert's own anchor.
-base=$(jq -r '.groups[].rules[] | select(.record == "thermal:runbook:info") | .labels.base' "$scratch/rules.json")
-[ "$(printf '%s\n' "$base" | grep -c .)" -eq 1 ] || fail "thermal-rules.yml sets no single runbook base: '$base'"
+# No alert name at two severities: an inhibition by name and severity (as
+# kube-prometheus's) would hold back one Mac's warning by another's
+# critical.
+jq -r '"\(.alert) \(.labels.severity)"' "$scratch/alerts.json" | sort -u | cut -d' ' -f1 | uniq -d > "$scratch/twice"
+[ ! -s "$scratch/twice" ] || fail "alert names used at two severities: $(cat "$scratch/twice")"
+
+# Every alert's runbook_url is the mixin's runbookURLPattern with the
+# alert's own anchor, its name in lower case.
+pattern=$(jsonnet -S -e "(import '$fleet/mixin/mixin.libsonnet')._config.runbookURLPattern" 2> "$scratch/out") ||
+	fail "jsonnet does not read the mixin's runbookURLPattern: $(cat "$scratch/out")"
 jq -r '.alert' "$scratch/alerts.json" | sort -u > "$scratch/alerts"
-jq -r '"\(.alert) runbook_url: \(.annotations.runbook_url)"' "$scratch/alerts.json" > "$scratch/runbooks"
+jq -r '"\(.alert) \(.annotations.runbook_url)"' "$scratch/alerts.json" > "$scratch/runbooks"
 while read -r alert; do
 	anchor=$(printf '%s' "$alert" | tr 'A-Z' 'a-z')
-	want="runbook_url: {{ with query \"thermal:runbook:info\" }}{{ (index . 0).Labels.base }}{{ end }}#$anchor"
+	# shellcheck disable=SC2059 # the pattern is the format
+	want=$(printf "$pattern" "$anchor")
 	links=$(grep -c "^$alert " "$scratch/runbooks")
 	same=$(grep -cxF "$alert $want" "$scratch/runbooks")
 	[ "$links" -ge 1 ] && [ "$links" = "$same" ] ||
-		fail "each $alert rule's runbook_url is not the base and #$anchor: $(grep "^$alert " "$scratch/runbooks")"
+		fail "each $alert rule's runbook_url is not $want: $(grep "^$alert " "$scratch/runbooks")"
 done < "$scratch/alerts"
 
 # The README: a section of its own for each alert (the runbook's anchor),
@@ -95,7 +102,7 @@ while read -r alert; do
 	done > "$scratch/missing"
 	[ ! -s "$scratch/missing" ] || fail "$(cat "$scratch/missing")"
 done < "$scratch/alerts"
-for said in NodeTextFileCollectorScrapeError 'up == 0' thermal:runbook:info alertmanager.yml; do
+for said in NodeTextFileCollectorScrapeError 'up == 0' runbookURLPattern fleet/mixin/generate alertmanager.yml; do
 	grep -q -- "$said" "$scratch/section" || fail "the README's section on monitoring does not mention $said"
 done
 dir=$(sed -n 's|.*<string>\(/.*\)/thermal.prom</string>.*|\1|p' "$fleet/local.thermal-textfile.plist")

@@ -38,12 +38,12 @@ api=http://127.0.0.1:$port/api/v2
 # and warm-c's, of another, stand. The Kubernetes alerts are held back by
 # kube-prometheus's rule as they were before the merge.
 cat > "$scratch/alerts" <<'END'
-ThermalGpuCritical hot-a:9100 macs cluster=eu,prometheus=monitoring/k8s critical active -
-ThermalGpuHot hot-a:9100 macs cluster=eu,prometheus=monitoring/k8s warning suppressed ThermalGpuCritical/hot-a:9100
-ThermalGpuHot warm-b:9100 macs cluster=eu,prometheus=monitoring/k8s warning active -
-ThermalGpuHot warm-c:9100 macs cluster=us,prometheus=monitoring/k8s warning active -
-ThermalGpuHot warm-d:9100 macs cluster=us,prometheus=lab warning active -
-ThermalReadingsStale stale-e:9100 macs cluster=eu,prometheus=monitoring/k8s warning active -
+ThermalGpuCritical hot-a:9100 macos cluster=eu,prometheus=monitoring/k8s critical active -
+ThermalGpuHot hot-a:9100 macos cluster=eu,prometheus=monitoring/k8s warning suppressed ThermalGpuCritical/hot-a:9100
+ThermalGpuHot warm-b:9100 macos cluster=eu,prometheus=monitoring/k8s warning active -
+ThermalGpuHot warm-c:9100 macos cluster=us,prometheus=monitoring/k8s warning active -
+ThermalGpuHot warm-d:9100 macos cluster=us,prometheus=lab warning active -
+ThermalReadingsStale stale-e:9100 macos cluster=eu,prometheus=monitoring/k8s warning active -
 KubePodCrashLooping api-0 kube-state-metrics namespace=payments critical active -
 KubePodCrashLooping api-0 kube-state-metrics namespace=payments warning suppressed KubePodCrashLooping/api-0
 KubePodCrashLooping web-0 kube-state-metrics namespace=shop warning active -

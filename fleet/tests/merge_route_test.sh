@@ -54,12 +54,12 @@ while read -r want labels; do
 	[ "$want" = before ] && want=$(routes "$company" $labels)
 	[ "$after" = "$want" ] || fail "$labels goes to $after after the merge, not to $want"
 done <<'END'
-archive,thermal-warning alertname=ThermalGpuHot component=thermal-probes instance=mac-01:9100 job=macs severity=warning
-archive,thermal-critical alertname=ThermalGpuCritical component=thermal-probes instance=mac-01:9100 job=macs severity=critical
-archive,thermal-critical alertname=ThermalReadingsStoppedHot component=thermal-probes instance=mac-01:9100 job=macs severity=critical
-archive,thermal-warning alertname=ThermalReadingsStale component=thermal-probes instance=mac-01:9100 job=macs severity=warning
-archive,thermal-warning alertname=ThermalReadingsAbsent component=thermal-probes instance=mac-01:9100 job=macs severity=warning
-archive,thermal-warning alertname=ThermalNoGpuReading component=thermal-probes instance=mac-01:9100 job=macs severity=warning
+archive,thermal-warning alertname=ThermalGpuHot component=thermal-probes instance=mac-01:9100 job=macos severity=warning
+archive,thermal-critical alertname=ThermalGpuCritical component=thermal-probes instance=mac-01:9100 job=macos severity=critical
+archive,thermal-critical alertname=ThermalReadingsStoppedHot component=thermal-probes instance=mac-01:9100 job=macos severity=critical
+archive,thermal-warning alertname=ThermalReadingsStale component=thermal-probes instance=mac-01:9100 job=macos severity=warning
+archive,thermal-warning alertname=ThermalReadingsAbsent component=thermal-probes instance=mac-01:9100 job=macos severity=warning
+archive,thermal-warning alertname=ThermalNoGpuReading component=thermal-probes instance=mac-01:9100 job=macos severity=warning
 archive,thermal-critical alertname=ThermalGpuCritical cluster=eu component=thermal-probes instance=mac-01:9100 job=node prometheus=monitoring/k8s severity=critical
 before alertname=Watchdog severity=none
 before alertname=InfoInhibitor namespace=payments severity=none
@@ -71,8 +71,8 @@ before alertname=ThermalThrottlingDetected instance=db-01:9100 job=node severity
 before alertname=ThermalGpuHot instance=gpu-node-3 job=dcgm-exporter namespace=gpu-operator severity=warning
 before alertname=ThermalZoneHot instance=pdu-2 job=snmp severity=critical
 before alertname=ThermalZoneHot instance=pdu-2 job=snmp severity=warning
-before alertname=TargetDown instance=mac-01:9100 job=macs severity=critical
-before alertname=TargetDown instance=mac-01:9100 job=macs severity=warning
+before alertname=TargetDown instance=mac-01:9100 job=macos severity=critical
+before alertname=TargetDown instance=mac-01:9100 job=macos severity=warning
 before alertname=BackupLate severity=info
 END
 

@@ -71,7 +71,7 @@ if [ "$simulated" = 1 ]; then
 		done
 		cat <<'END'
 hot|hid product="GPU Junction" temp=96.5;hid product="PMU tdie1" temp=70|again|ThermalGpuHot/warning
-burning|smc key=Tg0U type="flt " bytes=0000d242|again|ThermalGpuHot/warning,ThermalGpuHot/critical
+burning|smc key=Tg0U type="flt " bytes=0000d242|again|ThermalGpuHot/warning,ThermalGpuCritical/critical
 both-failing|fault client;smc service=refused|again|ThermalNoGpuReading/warning
 stopped||once|ThermalReadingsStale/warning
 missing||none|ThermalReadingsAbsent/warning

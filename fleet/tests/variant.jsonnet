@@ -10,6 +10,9 @@
     gpuCriticalThreshold: 95,
     gpuCriticalWindow: '3m',
     gpuCriticalFor: '1m',
-    runbookBase: 'https://wiki.example.invalid/render/mac-thermal',
+    runbookURLPattern: 'https://wiki.example.invalid/render/mac-thermal#%s',
+    dashboardURL: 'https://grafana.render.example.invalid',
+    alertLabels: { team: 'render' },
+    groupLabels: ['alertname', 'severity', 'site'],
   },
 }

@@ -3,12 +3,11 @@
 {
   alertmanagerConfig+:: {
     local config = $._config,
+    local routing = ['%s="%s"' % [name, config.alertLabels[name]] for name in std.objectFields(config.alertLabels)],
     route: {
-      matchers: ['alertname=~"Thermal.+"'],
+      matchers: routing,
       receiver: config.warningReceiver,
-      // One notification per alert and severity, listing every Mac
-      // concerned.
-      group_by: ['alertname', 'severity'],
+      group_by: config.groupLabels,
       group_wait: config.groupWait,
       group_interval: config.groupInterval,
       repeat_interval: config.repeatInterval,
@@ -26,15 +25,21 @@
       // A ticket or a chat message for the working day.
       { name: config.warningReceiver },
     ],
-    // A critical GPU says all its warning would: the same Mac, scraped by
-    // the same job (two Macs of one name in two jobs are two Macs). The only
-    // inhibition among these alerts that can apply: the hot and no-reading
-    // alerts need fresh readings, the stale and absent ones their absence.
+    // A Mac's critical alert says all its warning would: the same Mac,
+    // scraped by the same job (two Macs of one name in two jobs are two
+    // Macs), of the same cluster and Prometheus. Among these alerts only
+    // ThermalGpuCritical is critical, and only ThermalGpuHot can be active
+    // beside it: the hot and no-reading alerts need fresh readings, the
+    // stale and absent ones their absence.
     inhibit_rules: [
       {
-        source_matchers: ['alertname="ThermalGpuHot"', 'severity="critical"'],
-        target_matchers: ['alertname="ThermalGpuHot"', 'severity="warning"'],
-        equal: ['instance', 'job'],
+        source_matchers: routing + ['severity="critical"'],
+        target_matchers: routing + ['severity="warning"'],
+        equal: ['instance', 'job'] + [
+          name
+          for name in config.groupLabels
+          if name != 'alertname' && name != 'severity'
+        ],
       },
     ],
   },

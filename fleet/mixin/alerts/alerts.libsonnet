@@ -29,8 +29,6 @@ local inWords(duration) =
       stoppedHotForWords: inWords(config.stoppedHotFor),
       absentForWords: inWords(config.absentFor),
     },
-    local runbook(alert) =
-      '{{ with query "thermal:runbook:info" }}{{ (index . 0).Labels.base }}{{ end }}#' + std.asciiLower(alert),
     // threshold and window (hidden: the header of the rule file states
     // them) where the alert has them.
     local alert(name, severity, expr, duration, summary, description, threshold=null, window=null) = {
@@ -39,11 +37,12 @@ local inWords(duration) =
       [if window != null then 'window']:: window,
       expr: expr % words,
       'for': duration,
-      labels: { severity: severity },
+      labels: config.alertLabels { severity: severity },
       annotations: {
         summary: summary,
         description: description % words,
-        runbook_url: runbook(name),
+        runbook_url: config.runbookURLPattern % std.asciiLower(name),
+        dashboard_url: '%s/d/%s?var-mac={{ $labels.instance | urlquery }}' % [config.dashboardURL, config.dashboardUID],
       },
     },
     groups+: [
@@ -55,17 +54,21 @@ local inWords(duration) =
             'warning',
             'avg_over_time(instance:thermal_gpu_celsius:max[%(gpuHotWindow)s]) > %(gpuHotThreshold)s and on (instance, job) instance:thermal_readings:fresh',
             config.gpuHotFor,
-            "A Mac's GPU runs hot",
+            "A Mac's GPU runs hot.",
             'The GPU of {{ $labels.instance }} has averaged {{ printf "%%.1f" $value }} °C over %(gpuHotWindowWords)s, above %(gpuHotThreshold)s °C for %(gpuHotForWords)s. Look at its load and its airflow.',
             config.gpuHotThreshold,
             config.gpuHotWindow,
           ),
+          // The critical one has a name of its own: no name is used at two
+          // severities, so that an inhibition by name and severity (as
+          // kube-prometheus's) cannot hold back one Mac's warning with
+          // another's critical.
           alert(
-            'ThermalGpuHot',
+            'ThermalGpuCritical',
             'critical',
             'avg_over_time(instance:thermal_gpu_celsius:max[%(gpuCriticalWindow)s]) > %(gpuCriticalThreshold)s and on (instance, job) instance:thermal_readings:fresh',
             config.gpuCriticalFor,
-            "A Mac's GPU is near its limit",
+            "A Mac's GPU is near its limit.",
             'The GPU of {{ $labels.instance }} has averaged {{ printf "%%.1f" $value }} °C over %(gpuCriticalWindowWords)s, above %(gpuCriticalThreshold)s °C for %(gpuCriticalForWords)s. Lighten its load now.',
             config.gpuCriticalThreshold,
             config.gpuCriticalWindow,
@@ -79,7 +82,7 @@ local inWords(duration) =
             'warning',
             'instance:thermal_readings:fresh unless on (instance, job) instance:thermal_gpu_celsius:max',
             config.noGpuReadingFor,
-            'A Mac gives no GPU reading',
+            'A Mac gives no GPU reading.',
             'Neither hidthermal nor keythermal has read the GPU of {{ $labels.instance }} for %(noGpuReadingForWords)s, though its readings are fresh. They report: {{ range $i, $s := query (printf "thermal_probes_status_info{instance=%%q,job=%%q}" $labels.instance $labels.job) | sortByLabel "probe" }}{{ if $i }}, {{ end }}{{ $s.Labels.probe }} {{ $s.Labels.status }}{{ end }}.',
           ),
           // The file is there but not rewritten: its job stopped
@@ -89,7 +92,7 @@ local inWords(duration) =
             'warning',
             'instance:thermal_readings:stale',
             config.staleFor,
-            "A Mac's readings are stale",
+            "A Mac's readings are stale.",
             '{{ $labels.file }} on {{ $labels.instance }} has not been rewritten for over %(freshWindowWords)s, for %(staleForWords)s: its job is not running, or fails.',
           ),
           // Stale readings whose last GPU readings were critical: the job
@@ -102,7 +105,7 @@ local inWords(duration) =
             'critical',
             'avg_over_time(instance:thermal_gpu_celsius:max[%(gpuCriticalWindow)s]) > %(gpuCriticalThreshold)s and on (instance, job) instance:thermal_readings:stale',
             config.stoppedHotFor,
-            "A Mac's readings stopped while its GPU was near its limit",
+            "A Mac's readings stopped while its GPU was near its limit.",
             'The readings of {{ $labels.instance }} have not been rewritten for over %(freshWindowWords)s, for %(stoppedHotForWords)s, and its last GPU readings averaged {{ printf "%%.1f" $value }} °C over %(gpuCriticalWindowWords)s, above %(gpuCriticalThreshold)s °C. Lighten its load now, and restart its job.',
             config.gpuCriticalThreshold,
             config.gpuCriticalWindow,
@@ -114,7 +117,7 @@ local inWords(duration) =
             'warning',
             '(node_textfile_scrape_error and on (instance, job) thermal:mac:up) unless on (instance, job) node_textfile_mtime_seconds{%(textfileSelector)s}',
             config.absentFor,
-            'A Mac serves no readings',
+            'A Mac serves no readings.',
             'node_exporter on {{ $labels.instance }} has served no thermal.prom from its textfile directory for %(absentForWords)s: the file was deleted or never written.',
           ),
         ],

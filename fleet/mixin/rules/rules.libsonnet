@@ -11,12 +11,6 @@
             record: 'thermal:mac:up',
             expr: 'up{%(macSelector)s}' % $._config,
           },
-          // The base address of the runbook links, read by every alert.
-          {
-            record: 'thermal:runbook:info',
-            expr: 'vector(1)',
-            labels: { base: $._config.runbookBase },
-          },
           // Whether a Mac's readings are fresh: the number of times
           // thermal.prom was rewritten within the window, present only when
           // it was, and while the Mac's last scrape served the file. A Mac
