@@ -35,7 +35,8 @@ api=http://127.0.0.1:$port/api/v2
 # alerts holding it back as NAME/INSTANCE (- for none). Prometheus gives
 # the thermal alerts component="thermal-probes" and no namespace. Hot-a's
 # critical holds back its own warning alone: warm-b's, in the same cluster,
-# and warm-c's, of another, stand. The Kubernetes alerts are held back by
+# and warm-c's, of another, stand; stopped-f's page for its stopped
+# readings holds back its stale warning, not stale-e's. The Kubernetes alerts are held back by
 # kube-prometheus's rule as they were before the merge.
 cat > "$scratch/alerts" <<'END'
 ThermalGpuCritical hot-a:9100 macos cluster=eu,prometheus=monitoring/k8s critical active -
@@ -44,6 +45,8 @@ ThermalGpuHot warm-b:9100 macos cluster=eu,prometheus=monitoring/k8s warning act
 ThermalGpuHot warm-c:9100 macos cluster=us,prometheus=monitoring/k8s warning active -
 ThermalGpuHot warm-d:9100 macos cluster=us,prometheus=lab warning active -
 ThermalReadingsStale stale-e:9100 macos cluster=eu,prometheus=monitoring/k8s warning active -
+ThermalReadingsStoppedHot stopped-f:9100 macos cluster=eu,prometheus=monitoring/k8s critical active -
+ThermalReadingsStale stopped-f:9100 macos cluster=eu,prometheus=monitoring/k8s warning suppressed ThermalReadingsStoppedHot/stopped-f:9100
 KubePodCrashLooping api-0 kube-state-metrics namespace=payments critical active -
 KubePodCrashLooping api-0 kube-state-metrics namespace=payments warning suppressed KubePodCrashLooping/api-0
 KubePodCrashLooping web-0 kube-state-metrics namespace=shop warning active -
@@ -64,7 +67,7 @@ cat > "$scratch/groups.want" <<'END'
 ThermalGpuHot eu monitoring/k8s hot-a:9100,warm-b:9100
 ThermalGpuHot us lab warm-d:9100
 ThermalGpuHot us monitoring/k8s warm-c:9100
-ThermalReadingsStale eu monitoring/k8s stale-e:9100
+ThermalReadingsStale eu monitoring/k8s stale-e:9100,stopped-f:9100
 END
 # Until Alertmanager shows them so, or a minute (a bound against a hang: a
 # loaded machine may take its time).
