@@ -54,8 +54,10 @@ function(mixin)
       # Generated from the mixin in fleet/mixin (fleet/mixin/generate). It is
       # a whole configuration, but only the route under "routes", its two
       # receivers and the inhibit rule are the thermal alerts': with an
-      # Alertmanager you already run, paste those under your own root route's
-      # routes, receivers and inhibit_rules. The route matches the thermal
+      # Alertmanager you already run, merge-route (beside this file) adds
+      # them to your configuration, the route after your routes at the top
+      # that continue and before the first that does not (a catch-all), as
+      # fleet/README.md says. The route matches the thermal
       # alerts alone, by their label %(routingWords)s (never by name), so
       # every other alert of yours passes it by.
       #
