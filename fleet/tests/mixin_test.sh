@@ -9,7 +9,8 @@
 # rules that follow it: promtool accepts them and they pass their own unit
 # tests (variant.test.yml), which a rule file of the defaults fails; its
 # Alertmanager route takes the alerts of its own routing label, never the
-# defaults', and groups them by its own labels. promtool and amtool are
+# defaults', and groups them by its own labels; its dashboard reads its own
+# Macs. promtool and amtool are
 # looked for in UNPACKED_BIN, then on the PATH.
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -71,6 +72,13 @@ cp "$tests/variant.test.yml" "$scratch/variant/"
 cp "$tests/variant.test.yml" "$scratch/default/"
 "$promtool" test rules "$scratch/default/variant.test.yml" > "$scratch/out" 2>&1 &&
 	fail "the variant's unit tests pass on the defaults' rules too: they do not show the variant"
+
+# The variant's dashboard reads the variant's Macs: its Mac variable and
+# every query of a node_exporter's metric select them, none the defaults'.
+jq -r '.templating.list[].query, .panels[].targets[]?.expr | select(type == "string")
+	| select(test("thermal_probes_|node_textfile_|label_values")) | select(contains("job=\"buildfarm\"") | not)' \
+	"$scratch/variant/dashboards/thermal-probes.json" > "$scratch/unselected"
+[ ! -s "$scratch/unselected" ] || fail "the variant's dashboard queries other Macs than its own: $(cat "$scratch/unselected")"
 
 config=$scratch/variant/alertmanager.yml
 "$amtool" check-config "$config" > "$scratch/out" 2>&1 || fail "amtool check-config on the variant: $(cat "$scratch/out")"
