@@ -73,4 +73,7 @@ function(mixin)
       receivers: [{ name: 'default' }] + mixin.alertmanagerConfig.receivers,
       inhibit_rules: mixin.alertmanagerConfig.inhibit_rules,
     }),
+  } + {
+    ['dashboards/' + name]: std.manifestJsonEx(mixin.grafanaDashboards[name], '  ') + '\n'
+    for name in std.objectFields(mixin.grafanaDashboards)
   }

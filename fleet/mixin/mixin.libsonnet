@@ -3,4 +3,5 @@
 (import 'config.libsonnet') +
 (import 'rules/rules.libsonnet') +
 (import 'alerts/alerts.libsonnet') +
-(import 'alerts/alertmanager.libsonnet')
+(import 'alerts/alertmanager.libsonnet') +
+(import 'dashboards/dashboards.libsonnet')

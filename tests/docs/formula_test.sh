@@ -37,7 +37,7 @@ done
 "$ruby" "$stand_in" "$formula" test "$prefix" > "$scratch/test.log" 2>&1 ||
 	fail "the formula's test fails on what its install put in place: $(cat "$scratch/test.log")"
 for file in share/thermal-probes/prometheus.yml share/thermal-probes/thermal-rules.yml \
-	share/thermal-probes/alertmanager.yml libexec/prometheus.awk; do
+	share/thermal-probes/alertmanager.yml share/thermal-probes/thermal-probes.json libexec/prometheus.awk; do
 	[ -f "$prefix/$file" ] || fail "the formula's install put no $file into the prefix"
 done
 [ -x "$prefix/share/thermal-probes/merge-route" ] ||
