@@ -27,8 +27,10 @@ merged=$scratch/merged.awk
 for awk in $awks; do
 	cmp -s "$merged" "$scratch/merged.$awk" || fail "merge-route writes another file under $awk than under awk"
 done
-# Every line of the company's file is kept, in its order.
-grep -vxF -f "$merged" "$company" > "$scratch/lost" && fail "merge-route drops lines: $(cat "$scratch/lost")"
+# Every line of the company's file is kept as it was, in its order: the
+# merged file differs from it by added lines alone.
+diff "$company" "$merged" | grep -v -e '^>' -e '^[0-9]*a[0-9,]*$' > "$scratch/changed" &&
+	fail "merge-route changes or drops lines of the company's file: $(cat "$scratch/changed")"
 
 for config in "$company" "$merged"; do
 	"$amtool" check-config "$config" > "$scratch/out" 2>&1 ||
@@ -52,7 +54,10 @@ while read -r want labels; do
 	after=$(routes "$merged" $labels)
 	# shellcheck disable=SC2086
 	[ "$want" = before ] && want=$(routes "$company" $labels)
-	[ "$after" = "$want" ] || fail "$labels goes to $after after the merge, not to $want"
+	case "$want $after" in
+	*"amtool failed"* | " "* | *" ") fail "amtool routes $labels nowhere: before '$want', after '$after'" ;;
+	*) [ "$after" = "$want" ] || fail "$labels goes to $after after the merge, not to $want" ;;
+	esac
 done <<'END'
 archive,thermal-warning alertname=ThermalGpuHot component=thermal-probes instance=mac-01:9100 job=macos severity=warning
 archive,thermal-critical alertname=ThermalGpuCritical component=thermal-probes instance=mac-01:9100 job=macos severity=critical
