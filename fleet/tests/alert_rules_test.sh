@@ -5,10 +5,10 @@
 # rule file it loads (thermal-rules.yml), and the rules pass their unit tests
 # (RULES_TESTS, for "promtool test rules"). The defaults stated at the top of
 # the rule file are those of its rules (each alert's severity, duration,
-# threshold and window, and the runbook base address); every alert's
-# runbook link is that one base and the alert's own section of the README
-# (the fleet path's), which exists; the README names every alert with its
-# defaults. promtool is looked for in UNPACKED_BIN (where
+# threshold and window); no alert name is used at two severities; every
+# alert's runbook link is the mixin's runbookURLPattern with the alert's own
+# section of the README (the fleet path's), which exists; the README names
+# every alert with its defaults. promtool is looked for in UNPACKED_BIN (where
 # tools/install-deps unpacks Debian's prometheus package), then on the PATH.
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -24,23 +24,22 @@ grep -q 'thermal-rules.yml' "$scratch/out" || fail "prometheus.yml does not load
 "$promtool" test rules "$rules_tests" > "$scratch/out" 2>&1 ||
 	fail "promtool test rules: $(cat "$scratch/out")"
 
+# The rule file as JSON, read by jsonnet's YAML reader (which takes the
+# generated file's one-line strings).
+need jq jsonnet
+jsonnet -e 'function(text) std.parseYaml(text)' --tla-str-file text="$rules" > "$scratch/rules.json" 2> "$scratch/out" ||
+	fail "jsonnet does not read thermal-rules.yml: $(cat "$scratch/out")"
+jq -c '.groups[].rules[] | select(.alert)' "$scratch/rules.json" > "$scratch/alerts.json"
+
 # Each alert rule as "NAME SEVERITY FOR THRESHOLD WINDOW" (threshold and
 # window "-" where its expression has none), in file order.
-awk '
-	function flush() { if (name != "") print name, severity, duration, threshold, window; name = "" }
-	/^ *- (alert|record):/ { flush(); if ($2 == "alert:") { name = $3; threshold = "-"; window = "-" } }
-	name != "" && /^ *for:/ { duration = $2 }
-	name != "" && /^ *severity:/ { severity = $2 }
-	name != "" && /\[[0-9]+[smh]\]\) > [0-9.]+$/ {
-		threshold = $NF
-		w = $0; sub(/^.*\[/, "", w); sub(/\].*$/, "", w); window = w
-	}
-	END { flush() }' "$rules" > "$scratch/rules.in_order"
+jq -r '(.expr | capture("\\[(?<window>[0-9]+[smh])\\]\\) > (?<threshold>[0-9.]+)( |$)") // {window: "-", threshold: "-"}) as $t
+	| "\(.alert) \(.labels.severity) \(.for) \($t.threshold) \($t.window)"' "$scratch/alerts.json" > "$scratch/rules.in_order"
 sort "$scratch/rules.in_order" > "$scratch/rules"
 [ -s "$scratch/rules" ] || fail "no alert read from thermal-rules.yml"
 # The same from the defaults at the top: "#   NAME SEVERITY ... for FOR",
 # with "above N °C over W" where the alert has a threshold.
-sed -n 's/^#   \(Thermal[A-Za-z]*\) \([a-z]*\) .* for \([0-9]*[smh]\)$/\1 \2 \3/p' "$rules" |
+sed -n 's/^#   \(Thermal[A-Za-z]*\) \([a-z]*\) .*for \([0-9]*[smh]\)$/\1 \2 \3/p' "$rules" |
 	while read -r name severity duration; do
 		line=$(grep "^#   $name $severity " "$rules")
 		threshold=$(printf '%s\n' "$line" | sed -n 's/.*above \([0-9.]*\) °C over \([0-9]*[smh]\).*/\1/p')
@@ -52,12 +51,7 @@ cmp -s "$scratch/rules" "$scratch/stated" ||
 
 # Each alert's description states its own numbers: its duration, and its
 # threshold and window where it has them.
-awk '
-	/^ *- (alert|record):/ { name = ($2 == "alert:") ? $3 : ""; in_text = 0; n++ }
-	name != "" && /^ *description: >-$/ { in_text = 1; next }
-	in_text && /^ *[a-z_]+:/ { in_text = 0 }
-	in_text { sub(/^ +/, ""); text[n] = text[n] " " $0; names[n] = name }
-	END { for (i = 1; i <= n; i++) if (i in names) print names[i] "|" text[i] }' "$rules" > "$scratch/descriptions"
+jq -r '"\(.alert)|\(.annotations.description)"' "$scratch/alerts.json" > "$scratch/descriptions"
 # The rules in file order beside their descriptions, the same alerts.
 paste -d '|' "$scratch/rules.in_order" "$scratch/descriptions" | while IFS='|' read -r rule name text; do
 	# shellcheck disable=SC2086 # the rule's words
@@ -70,21 +64,26 @@ paste -d '|' "$scratch/rules.in_order" "$scratch/descriptions" | while IFS='|' r
 done > "$scratch/unsaid"
 [ ! -s "$scratch/unsaid" ] || fail "$(cat "$scratch/unsaid")"
 
-# One base address, at the top and in the rule that holds it; every alert's
-# runbook_url reads it, with the alert's own anchor.
-base=$(sed -n 's/^ *base: "\(.*\)"$/\1/p' "$rules")
-[ "$(printf '%s\n' "$base" | grep -c .)" -eq 1 ] || fail "thermal-rules.yml sets no single runbook base: '$base'"
-grep -q "^#   thermal:runbook:info *base \"$base\"$" "$rules" ||
-	fail "the top of thermal-rules.yml does not state the runbook base $base"
-sed -n 's/^ *- alert: *//p' "$rules" | sort -u > "$scratch/alerts"
-awk '/^ *- alert:/ { name = $3 } /runbook_url:/ { line = $0; sub(/^ */, "", line); print name, line }' "$rules" > "$scratch/runbooks"
+# No alert name at two severities: an inhibition by name and severity (as
+# kube-prometheus's) would hold back one Mac's warning by another's
+# critical.
+jq -r '"\(.alert) \(.labels.severity)"' "$scratch/alerts.json" | sort -u | cut -d' ' -f1 | uniq -d > "$scratch/twice"
+[ ! -s "$scratch/twice" ] || fail "alert names used at two severities: $(cat "$scratch/twice")"
+
+# Every alert's runbook_url is the mixin's runbookURLPattern with the
+# alert's own anchor, its name in lower case.
+pattern=$(jsonnet -S -e "(import '$fleet/mixin/mixin.libsonnet')._config.runbookURLPattern" 2> "$scratch/out") ||
+	fail "jsonnet does not read the mixin's runbookURLPattern: $(cat "$scratch/out")"
+jq -r '.alert' "$scratch/alerts.json" | sort -u > "$scratch/alerts"
+jq -r '"\(.alert) \(.annotations.runbook_url)"' "$scratch/alerts.json" > "$scratch/runbooks"
 while read -r alert; do
 	anchor=$(printf '%s' "$alert" | tr 'A-Z' 'a-z')
-	want="runbook_url: '{{ with query \"thermal:runbook:info\" }}{{ (index . 0).Labels.base }}{{ end }}#$anchor'"
+	# shellcheck disable=SC2059 # the pattern is the format
+	want=$(printf "$pattern" "$anchor")
 	links=$(grep -c "^$alert " "$scratch/runbooks")
-	same=$(grep -cF "$alert $want" "$scratch/runbooks")
+	same=$(grep -cxF "$alert $want" "$scratch/runbooks")
 	[ "$links" -ge 1 ] && [ "$links" = "$same" ] ||
-		fail "each $alert rule's runbook_url is not the base and #$anchor: $(grep "^$alert " "$scratch/runbooks")"
+		fail "each $alert rule's runbook_url is not $want: $(grep "^$alert " "$scratch/runbooks")"
 done < "$scratch/alerts"
 
 # The README: a section of its own for each alert (the runbook's anchor),
@@ -103,7 +102,7 @@ while read -r alert; do
 	done > "$scratch/missing"
 	[ ! -s "$scratch/missing" ] || fail "$(cat "$scratch/missing")"
 done < "$scratch/alerts"
-for said in NodeTextFileCollectorScrapeError 'up == 0' thermal:runbook:info alertmanager.yml; do
+for said in NodeTextFileCollectorScrapeError 'up == 0' runbookURLPattern fleet/mixin/generate alertmanager.yml; do
 	grep -q -- "$said" "$scratch/section" || fail "the README's section on monitoring does not mention $said"
 done
 dir=$(sed -n 's|.*<string>\(/.*\)/thermal.prom</string>.*|\1|p' "$fleet/local.thermal-textfile.plist")

@@ -2,9 +2,10 @@
 # alertmanager_test.sh FLEET_DIR UNPACKED_BIN
 #
 # The Alertmanager example as shipped: amtool accepts alertmanager.yml and
-# routes each severity of each thermal alert to its receiver, and any other
-# alert (another team's, critical or not) to the root's own receiver, never
-# a thermal one; a real Alertmanager, started on 127.0.0.1 with it and
+# routes each severity of the thermal alerts (those of the label
+# component="thermal-probes") to its receiver, and any other alert (another
+# team's, critical or not, or one named as ours without our label) to the
+# root's own receiver, never a thermal one; a real Alertmanager, started on 127.0.0.1 with it and
 # stopped by the test, holds back the warning of a Mac whose GPU is
 # critical, and nothing else: not another job's Mac of the same name, nor
 # any alert of a stale Mac. amtool and
@@ -25,9 +26,10 @@ while read -r receiver labels; do
 		$labels > "$scratch/out" 2>&1 ||
 		fail "$labels does not go to $receiver alone: $(cat "$scratch/out")"
 done <<'END'
-thermal-critical alertname=ThermalGpuHot instance=mac:9100 job=macs severity=critical
-thermal-warning alertname=ThermalGpuHot instance=mac:9100 job=macs severity=warning
-thermal-warning alertname=ThermalReadingsStale instance=mac:9100 job=macs severity=warning
+thermal-critical alertname=ThermalGpuCritical component=thermal-probes instance=mac:9100 job=macos severity=critical
+thermal-warning alertname=ThermalGpuHot component=thermal-probes instance=mac:9100 job=macos severity=warning
+thermal-warning alertname=ThermalReadingsStale component=thermal-probes instance=mac:9100 job=macos severity=warning
+default alertname=ThermalGpuCritical instance=mac:9100 job=macos severity=critical
 default alertname=TargetDown instance=db:9100 job=node severity=critical
 default alertname=NodeFilesystemAlmostOutOfSpace instance=db:9100 job=node severity=warning
 default alertname=Watchdog severity=none
@@ -40,17 +42,17 @@ api=http://127.0.0.1:$port/api/v2
 # whether Alertmanager must hold it back. The laptop and the build-farm
 # Mac share an instance name, in two jobs.
 cat > "$scratch/alerts" <<'END'
-ThermalReadingsStale stale:9100 macs warning active
-ThermalReadingsAbsent absent:9100 macs warning active
-ThermalGpuHot hot:9100 macs warning active
-ThermalNoGpuReading blind:9100 macs warning active
-ThermalGpuHot burning:9100 macs critical active
-ThermalGpuHot burning:9100 macs warning suppressed
+ThermalReadingsStale stale:9100 macos warning active
+ThermalReadingsAbsent absent:9100 macos warning active
+ThermalGpuHot hot:9100 macos warning active
+ThermalNoGpuReading blind:9100 macos warning active
+ThermalGpuCritical burning:9100 macos critical active
+ThermalGpuHot burning:9100 macos warning suppressed
 ThermalReadingsStale mac-07:9100 laptops warning active
-ThermalGpuHot mac-07:9100 buildfarm critical active
+ThermalGpuCritical mac-07:9100 buildfarm critical active
 ThermalGpuHot mac-07:9100 laptops warning active
 END
-jq -Rn '[inputs | split(" ") | {labels: {alertname: .[0], instance: .[1], job: .[2], severity: .[3]},
+jq -Rn '[inputs | split(" ") | {labels: {alertname: .[0], component: "thermal-probes", instance: .[1], job: .[2], severity: .[3]},
 	annotations: {summary: "test"}}]' "$scratch/alerts" > "$scratch/post.json"
 curl -fsS --max-time 5 -X POST -H 'Content-Type: application/json' --data @"$scratch/post.json" \
 	"$api/alerts" > "$scratch/out" 2>&1 || fail "Alertmanager did not take the alerts: $(cat "$scratch/out")"

@@ -19,7 +19,8 @@
 # change a reading or start an alert. From Prometheus's HTTP API the test reads back the
 # samples the probes' lines give (as numbers, whichever jq wrote the expected
 # side), the hottest GPU reading of each Mac, and the alerts pending (each
-# needs minutes to fire). Everything listens on 127.0.0.1 at ports free at
+# needs minutes to fire); then the queries of the shipped dashboard, each
+# panel's for a healthy, a hot and a blind Mac. Everything listens on 127.0.0.1 at ports free at
 # the time, lives in the scratch directory, and is stopped on every way out.
 # The programs are looked for in UNPACKED_BIN (where tools/install-deps
 # unpacks Debian's packages), then on the PATH.
@@ -71,7 +72,7 @@ if [ "$simulated" = 1 ]; then
 		done
 		cat <<'END'
 hot|hid product="GPU Junction" temp=96.5;hid product="PMU tdie1" temp=70|again|ThermalGpuHot/warning
-burning|smc key=Tg0U type="flt " bytes=0000d242|again|ThermalGpuHot/warning,ThermalGpuHot/critical
+burning|smc key=Tg0U type="flt " bytes=0000d242|again|ThermalGpuHot/warning,ThermalGpuCritical/critical
 both-failing|fault client;smc service=refused|again|ThermalNoGpuReading/warning
 stopped||once|ThermalReadingsStale/warning
 missing||none|ThermalReadingsAbsent/warning
@@ -274,6 +275,140 @@ while :; do
 	fi
 	sleep 0.5
 done
+
+# The dashboard (dashboards/thermal-probes.json), its queries run as
+# Grafana runs them, on the Prometheus above: its Mac variable lists every
+# Mac and no other node_exporter, and every panel's targets (a range query
+# over the last seconds, or an instant one), with $mac set to a healthy, a
+# hot and a blind Mac in turn (on this machine, this one), return the series
+# the panel promises, as its legend shows them, with the probes' values.
+dashboard=$fleet/dashboards/thermal-probes.json
+if [ "$simulated" = 1 ]; then dashboard_macs="built-in hot both-failing"; else dashboard_macs=this; fi
+tab=$(printf '\t')
+jq -R 'capture("^(?<family>[a-z_]+)[{](?<labels>[^}]*)[}] (?<machine>[^ ]+) (?<value>[^ ]+)$")
+	| .labels |= (split(",") | map(capture("^(?<k>[a-z_]+)=\"(?<v>[^\"]*)\"$") | {(.k): .v}) | add)' \
+	"$scratch/want.readings" > "$scratch/readings.json"
+grep '|again|' "$scratch/machines.list" | cut -d'|' -f1 > "$scratch/fresh.list"
+# The fresh Macs' hottest GPU readings, "MACHINE<tab>VALUE", hottest first.
+awk 'NR == FNR { fresh[$1] = 1; next } ($2 in fresh) { print $2 "\t" $3 }' \
+	"$scratch/fresh.list" "$scratch/want.hottest" | sort -t "$tab" -k2,2gr > "$scratch/fresh.hottest"
+
+# promised TITLE MACHINE: the series the panel TITLE promises for MACHINE,
+# "LEGEND<tab>VALUE" (VALUE + for any count above 0), sorted; fails for a
+# panel of no promise.
+promised() {
+	case $1 in
+	"Macs reporting" | "Macs without a GPU reading" | "Macs by probe status" | "Hottest fresh Macs" | \
+		"The fleet's GPU: 95th percentile and hottest" | "GPU readings by probe" | "SoC temperature" | \
+		"Readings counted" | "Probe status" | "Freshness: rewrites of thermal.prom") ;;
+	*) return 1 ;;
+	esac
+	case $1 in
+	"Macs reporting") printf 'Macs\t%s\n' "$(wc -l < "$scratch/fresh.list")" ;;
+	"Macs without a GPU reading")
+		printf 'Macs\t%s\n' "$(($(wc -l < "$scratch/fresh.list") - $(wc -l < "$scratch/fresh.hottest")))" ;;
+	"Macs by probe status")
+		jq -r --rawfile fresh "$scratch/fresh.list" 'select(.family == "thermal_probes_status_info"
+			and (.machine as $m | $fresh | split("\n") | index([$m]))) | "\(.labels.probe) \(.labels.status)"' \
+			"$scratch/readings.json" | sort | uniq -c | awk '{ print $2 " " $3 "\t" $1 }' ;;
+	"Hottest fresh Macs") head -n 10 "$scratch/fresh.hottest" ;;
+	"The fleet's GPU: 95th percentile and hottest")
+		cut -f2 "$scratch/fresh.hottest" | sort -g | awk '{ v[n++] = $1 }
+			END {
+				rank = 0.95 * (n - 1); lo = int(rank); hi = (lo + 1 < n) ? lo + 1 : lo
+				printf "95th percentile\t%.10g\nhottest\t%.10g\n", v[lo] + (v[hi] - v[lo]) * (rank - lo), v[n - 1]
+			}' ;;
+	"GPU readings by probe" | "SoC temperature" | "Readings counted" | "Probe status")
+		jq -r --arg title "$1" --arg m "$2" 'select(.machine == $m) | .labels as $l | .value as $v
+			| if $title == "GPU readings by probe" then
+				select(.family == "thermal_probes_temperature_celsius" and $l.sensor == "gpu") | "\($l.probe) \($l.part // "")"
+			  elif $title == "SoC temperature" then
+				select(.family == "thermal_probes_temperature_celsius" and $l.sensor == "soc") | $l.probe
+			  elif $title == "Readings counted" then
+				select(.family == "thermal_probes_readings") | "\($l.probe) \($l.sensor)"
+			  else select(.family == "thermal_probes_status_info") | "\($l.probe) \($l.status)" end
+			| "\(.)\t\($v)"' "$scratch/readings.json" ;;
+	"Freshness: rewrites of thermal.prom") printf 'thermal.prom\t+\n' ;;
+	esac | sort
+}
+
+# shown EXPR INSTANT LEGEND: the series of EXPR as the panel shows them,
+# "LEGEND<tab>VALUE" (the last value of a range), sorted, with an instance
+# in the legend named by its machine and a file by its name alone.
+shown() {
+	now=$(date +%s)
+	if [ "$2" = true ]; then
+		set -- "$1" "$3" --data-urlencode "query=$1" "$api/query"
+	else
+		set -- "$1" "$3" --data-urlencode "query=$1" --data-urlencode "start=$((now - 5))" \
+			--data-urlencode "end=$now" --data-urlencode step=1 "$api/query_range"
+	fi
+	legend=$2
+	shift 2
+	curl -fsS --max-time 5 --get "$@" > "$scratch/panel.answer" 2>&1 || return 1
+	jq -r --arg legend "$legend" --slurpfile t "$scratch/targets.json" '.data.result[]
+		| (.metric | (if .instance then .instance = ($t[0][.instance] // .instance) else . end)
+			| .file = ((.file // "") | sub(".*/"; ""))) as $l
+		| ($legend | gsub("[{][{] *(?<k>[a-zA-Z_]+) *[}][}]"; $l[.k] // "")) as $shown
+		| "\($shown)\t\(if .value then .value[1] else .values[-1][1] end)"' "$scratch/panel.answer" | sort
+}
+# agree WANT GOT: the same legends, with values equal as numbers (+: above
+# 0), or with APPROXIMATE=1 (this machine's moving temperatures) any.
+agree() {
+	awk -F '\t' -v approximate="${APPROXIMATE:-0}" '
+		FNR == NR { want[$1] = $2; next }
+		{ got[$1] = $2 }
+		END {
+			for (k in want) {
+				if (!(k in got)) exit 1
+				if (want[k] == "+") { if (got[k] + 0 <= 0) exit 1 }
+				else if (!approximate && (want[k] - got[k] > 1e-9 || got[k] - want[k] > 1e-9)) exit 1
+			}
+			for (k in got) if (!(k in want)) exit 1
+		}' "$1" "$2"
+}
+
+# The Mac variable: label_values(SELECTOR, LABEL), as Grafana asks it.
+variable=$(jq -r '.templating.list[] | select(.name == "mac") | .query' "$dashboard")
+selector=$(printf '%s\n' "$variable" | sed -n 's/^label_values(\(.*\), *\([a-z_]*\))$/\1/p')
+label=$(printf '%s\n' "$variable" | sed -n 's/^label_values(\(.*\), *\([a-z_]*\))$/\2/p')
+if [ -z "$selector" ] || [ -z "$label" ]; then
+	fail "the dashboard's Mac variable is no label_values(SELECTOR, LABEL): $variable"
+else
+	curl -fsS --max-time 5 --get --data-urlencode "match[]=$selector" "$api/label/$label/values" |
+		jq -r --slurpfile t "$scratch/targets.json" '.data[] | $t[0][.] // "unknown:" + .' | sort > "$scratch/got.macs"
+	cut -d' ' -f2 "$scratch/targets" | sort > "$scratch/want.macs"
+	cmp -s "$scratch/want.macs" "$scratch/got.macs" ||
+		fail "the dashboard's Mac variable ($variable) does not list exactly the Macs (- wanted, + got): $(diff "$scratch/want.macs" "$scratch/got.macs" | grep '^[<>]')"
+fi
+
+# Each panel's targets, TITLE, INSTANT, LEGEND and EXPR separated by the
+# unit separator (any may be empty), in order.
+us=$(printf '\037')
+jq -r '.panels[] | select(.type != "row") | .title as $t | .targets[]
+	| "\($t)\u001f\(.instant)\u001f\(.legendFormat // "")\u001f\(.expr)"' "$dashboard" > "$scratch/panels"
+[ -s "$scratch/panels" ] || fail "the dashboard has no panel with a query"
+cut -d "$us" -f1 "$scratch/panels" | uniq > "$scratch/titles"
+while IFS= read -r title; do
+	grep -F "$title$us" "$scratch/panels" > "$scratch/panel"
+	# shellcheck disable=SC2016 # Grafana's variable, not the shell's
+	case $(cut -d "$us" -f4 "$scratch/panel") in *'$mac'*) macs=$dashboard_macs ;; *) macs=fleet ;; esac
+	for machine in $macs; do
+		instance=$(awk -v m="$machine" '$2 == m { print $1 }' "$scratch/targets")
+		promised "$title" "$machine" > "$scratch/want.panel" ||
+			{ fail "the test promises nothing for the dashboard's panel \"$title\""; break; }
+		: > "$scratch/got.panel"
+		while IFS="$us" read -r _ instant legend expr; do
+			expr=$(printf '%s\n' "$expr" | sed "s/\\\$mac/$instance/g")
+			shown "$expr" "$instant" "$legend" >> "$scratch/got.panel" ||
+				fail "the query of the panel \"$title\" fails: $expr: $(cat "$scratch/panel.answer")"
+		done < "$scratch/panel"
+		sort "$scratch/got.panel" -o "$scratch/got.panel"
+		APPROXIMATE=${approximate:-0} agree "$scratch/want.panel" "$scratch/got.panel" ||
+			fail "the dashboard's panel \"$title\" ($machine) does not show the series it promises (- wanted, + got): $(diff "$scratch/want.panel" "$scratch/got.panel" | grep '^[<>]' | tr '\t' ' ')"
+	done
+done < "$scratch/titles"
+echo "the dashboard's Mac variable, and its $(wc -l < "$scratch/titles") panels for $dashboard_macs"
 
 # The alerts go to the Alertmanager started here.
 curl -fsS --max-time 5 "$api/alertmanagers" |

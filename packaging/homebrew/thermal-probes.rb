@@ -21,10 +21,13 @@ class ThermalProbes < Formula
     # Every program and manual page of the project, as make install does.
     system "cmake", "--install", "build"
     # The fleet path: the textfile writer with its filter beside it, where
-    # the service below runs it, and the server's examples to copy from.
+    # the service below runs it, and the server's examples (and the
+    # dashboard) to copy from, with merge-route beside the alertmanager.yml
+    # it merges.
     libexec.install "fleet/thermal-textfile.sh", "fleet/prometheus.awk"
     pkgshare.install "fleet/prometheus.yml", "fleet/thermal-rules.yml",
-                     "fleet/alertmanager.yml"
+                     "fleet/alertmanager.yml", "fleet/merge-route",
+                     "fleet/dashboards/thermal-probes.json"
   end
 
   # The directory of thermal.prom, for node_exporter's textfile collector

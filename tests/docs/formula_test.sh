@@ -66,9 +66,11 @@ TMPDIR=$scratch/test-tmp "$ruby" "$stand_in" "$formula" test "$prefix" > "$scrat
 [ -z "$(ls -A "$scratch/test-tmp")" ] ||
 	fail "the formula's test leaves in TMPDIR: $(ls -A "$scratch/test-tmp")"
 for file in share/thermal-probes/prometheus.yml share/thermal-probes/thermal-rules.yml \
-	share/thermal-probes/alertmanager.yml libexec/prometheus.awk; do
+	share/thermal-probes/alertmanager.yml share/thermal-probes/thermal-probes.json libexec/prometheus.awk; do
 	[ -f "$prefix/$file" ] || fail "the formula's install put no $file into the prefix"
 done
+[ -x "$prefix/share/thermal-probes/merge-route" ] ||
+	fail "the formula's install put no runnable share/thermal-probes/merge-route beside alertmanager.yml"
 
 # The service, as brew services runs it.
 "$ruby" "$stand_in" "$formula" service "$prefix" > "$scratch/service.json" 2> "$scratch/service.err" ||

@@ -1,0 +1,127 @@
+// The alerts. Each has a severity label, a summary that is the same for
+// every Mac (so that Alertmanager groups them) and a description with the
+// Mac, the value and the numbers of _config; every label the scrape gives
+// (job, instance and any added in prometheus.yml) is kept, for routing.
+//
+// Errors of the textfile collector (node_textfile_scrape_error, for any file
+// of its directory) are left to node_exporter's own alert,
+// NodeTextFileCollectorScrapeError in its mixin: they do not say that our
+// readings are missing. A Mac that cannot be scraped at all is up == 0, left
+// to the usual alert on up.
+
+// '10m' as a description says it: '10 minutes'.
+local inWords(duration) =
+  local count = std.parseInt(std.substr(duration, 0, std.length(duration) - 1));
+  local unit = { s: 'second', m: 'minute', h: 'hour' }[duration[std.length(duration) - 1]];
+  '%d %s%s' % [count, unit, if count == 1 then '' else 's'];
+
+{
+  prometheusAlerts+:: {
+    local config = $._config,
+    local words = config {
+      freshWindowWords: inWords(config.freshWindow),
+      gpuHotWindowWords: inWords(config.gpuHotWindow),
+      gpuHotForWords: inWords(config.gpuHotFor),
+      gpuCriticalWindowWords: inWords(config.gpuCriticalWindow),
+      gpuCriticalForWords: inWords(config.gpuCriticalFor),
+      noGpuReadingForWords: inWords(config.noGpuReadingFor),
+      staleForWords: inWords(config.staleFor),
+      stoppedHotForWords: inWords(config.stoppedHotFor),
+      absentForWords: inWords(config.absentFor),
+    },
+    // threshold and window (hidden: the header of the rule file states
+    // them) where the alert has them.
+    local alert(name, severity, expr, duration, summary, description, threshold=null, window=null) = {
+      alert: name,
+      [if threshold != null then 'threshold']:: threshold,
+      [if window != null then 'window']:: window,
+      expr: expr % words,
+      'for': duration,
+      labels: config.alertLabels { severity: severity },
+      annotations: {
+        summary: summary,
+        description: description % words,
+        runbook_url: config.runbookURLPattern % std.asciiLower(name),
+        dashboard_url: '%s/d/%s?var-mac={{ $labels.instance | urlquery }}' % [config.dashboardURL, config.dashboardUID],
+      },
+    },
+    groups+: [
+      {
+        name: 'thermal',
+        rules: [
+          alert(
+            'ThermalGpuHot',
+            'warning',
+            'avg_over_time(instance:thermal_gpu_celsius:max[%(gpuHotWindow)s]) > %(gpuHotThreshold)s and on (instance, job) instance:thermal_readings:fresh',
+            config.gpuHotFor,
+            "A Mac's GPU runs hot.",
+            'The GPU of {{ $labels.instance }} has averaged {{ printf "%%.1f" $value }} °C over %(gpuHotWindowWords)s, above %(gpuHotThreshold)s °C for %(gpuHotForWords)s. Look at its load and its airflow.',
+            config.gpuHotThreshold,
+            config.gpuHotWindow,
+          ),
+          // The critical one has a name of its own: no name is used at two
+          // severities, so that an inhibition by name and severity (as
+          // kube-prometheus's) cannot hold back one Mac's warning with
+          // another's critical.
+          alert(
+            'ThermalGpuCritical',
+            'critical',
+            'avg_over_time(instance:thermal_gpu_celsius:max[%(gpuCriticalWindow)s]) > %(gpuCriticalThreshold)s and on (instance, job) instance:thermal_readings:fresh',
+            config.gpuCriticalFor,
+            "A Mac's GPU is near its limit.",
+            'The GPU of {{ $labels.instance }} has averaged {{ printf "%%.1f" $value }} °C over %(gpuCriticalWindowWords)s, above %(gpuCriticalThreshold)s °C for %(gpuCriticalForWords)s. Lighten its load now.',
+            config.gpuCriticalThreshold,
+            config.gpuCriticalWindow,
+          ),
+          // Fresh readings, none of them of the GPU: both probes fail on
+          // this Mac. One probe alone failing is what some models always do,
+          // and no page: fleet:thermal_probes:count shows it. The
+          // description says what each probe reported.
+          alert(
+            'ThermalNoGpuReading',
+            'warning',
+            'instance:thermal_readings:fresh unless on (instance, job) instance:thermal_gpu_celsius:max',
+            config.noGpuReadingFor,
+            'A Mac gives no GPU reading.',
+            'Neither hidthermal nor keythermal has read the GPU of {{ $labels.instance }} for %(noGpuReadingForWords)s, though its readings are fresh. They report: {{ range $i, $s := query (printf "thermal_probes_status_info{instance=%%q,job=%%q}" $labels.instance $labels.job) | sortByLabel "probe" }}{{ if $i }}, {{ end }}{{ $s.Labels.probe }} {{ $s.Labels.status }}{{ end }}.',
+          ),
+          // The file is there but not rewritten: its job stopped
+          // (instance:thermal_readings:stale).
+          alert(
+            'ThermalReadingsStale',
+            'warning',
+            'instance:thermal_readings:stale',
+            config.staleFor,
+            "A Mac's readings are stale.",
+            '{{ $labels.file }} on {{ $labels.instance }} has not been rewritten for over %(freshWindowWords)s, for %(staleForWords)s: its job is not running, or fails.',
+          ),
+          // Stale readings whose last GPU readings were critical: the job
+          // stopped while the Mac was near its limit. The critical hot alert
+          // ends with the readings' freshness; this one keeps the page a
+          // page until the readings resume. Its own name: no alert name at
+          // two severities.
+          alert(
+            'ThermalReadingsStoppedHot',
+            'critical',
+            'avg_over_time(instance:thermal_gpu_celsius:max[%(gpuCriticalWindow)s]) > %(gpuCriticalThreshold)s and on (instance, job) instance:thermal_readings:stale',
+            config.stoppedHotFor,
+            "A Mac's readings stopped while its GPU was near its limit.",
+            'The readings of {{ $labels.instance }} have not been rewritten for over %(freshWindowWords)s, for %(stoppedHotForWords)s, and its last GPU readings averaged {{ printf "%%.1f" $value }} °C over %(gpuCriticalWindowWords)s, above %(gpuCriticalThreshold)s °C. Lighten its load now, and restart its job.',
+            config.gpuCriticalThreshold,
+            config.gpuCriticalWindow,
+          ),
+          // node_exporter with its textfile collector answers, and serves
+          // no thermal.prom.
+          alert(
+            'ThermalReadingsAbsent',
+            'warning',
+            '(node_textfile_scrape_error and on (instance, job) thermal:mac:up) unless on (instance, job) node_textfile_mtime_seconds{%(textfileSelector)s}',
+            config.absentFor,
+            'A Mac serves no readings.',
+            'node_exporter on {{ $labels.instance }} has served no thermal.prom from its textfile directory for %(absentForWords)s: the file was deleted or never written.',
+          ),
+        ],
+      },
+    ],
+  },
+}
