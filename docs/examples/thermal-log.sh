@@ -33,9 +33,23 @@ nl='
 '
 status=0
 round=0
+# Ended by a signal, it ends its sleep too, which would otherwise outlive it.
+sleeper=
+stop() {
+	[ -z "$sleeper" ] || kill "$sleeper" 2> /dev/null
+	exit "$1"
+}
+trap 'stop 129' HUP
+trap 'stop 130' INT
+trap 'stop 143' TERM
 while :; do
 	for probe in hidthermal keythermal; do
 		time=$(date -u +%Y-%m-%dT%H:%M:%SZ)
+		if ! command -v "$probe" > /dev/null 2>&1; then
+			echo "thermal-log.sh: $probe is not on PATH" >&2
+			status=1
+			continue
+		fi
 		if ! line=$("$probe"); then
 			echo "thermal-log.sh: $probe failed to run" >&2
 			status=1
@@ -52,6 +66,9 @@ while :; do
 	done
 	round=$((round + 1))
 	[ "$rounds" -eq 0 ] || [ "$round" -lt "$rounds" ] || break
-	sleep "$interval"
+	sleep "$interval" &
+	sleeper=$!
+	wait "$sleeper"
+	sleeper=
 done
 exit "$status"

@@ -71,6 +71,42 @@ prints an empty object|echo '{}'
 exits nonzero|echo '{"status":"ok","gpu_smc_c":50.00,"gpu_sensor_count":1}'; exit 3
 END
 
+# A missing probe is said once, by the logger, not also by the shell.
+rm -f "$scratch/fake/hidthermal"
+PATH=$scratch/fake:/usr/bin:/bin sh "$logger" 0 1 > /dev/null 2> "$scratch/err"
+[ "$(cat "$scratch/err")" = "thermal-log.sh: hidthermal is not on PATH" ] ||
+	fail "a missing hidthermal is reported as: $(cat "$scratch/err")"
+
+# Stopped by a signal between rounds, the logger leaves no sleep behind: a
+# sleep on PATH that says which process it is. (Not SIGINT: a job started
+# with & by a script ignores it, and so cannot trap it.)
+mkdir "$scratch/sleeps"
+printf '#!/bin/sh\necho $$ > "%s/sleeper"\nexec /bin/sleep "$@"\n' "$scratch" > "$scratch/sleeps/sleep"
+chmod +x "$scratch/sleeps/sleep"
+for signal in TERM HUP; do
+	rm -f "$scratch/sleeper"
+	PATH=$scratch/sleeps:$scratch/probes:$PATH sh "$logger" 600 > /dev/null 2>&1 &
+	logger_pid=$!
+	i=0
+	while [ ! -s "$scratch/sleeper" ] && [ "$i" -lt 600 ]; do
+		sleep 0.1
+		i=$((i + 1))
+	done
+	sleeper=$(cat "$scratch/sleeper" 2> /dev/null)
+	[ -n "$sleeper" ] || { fail "thermal-log.sh never slept"; kill "$logger_pid"; continue; }
+	kill -s "$signal" "$logger_pid"
+	wait "$logger_pid"
+	i=0
+	while kill -0 "$sleeper" 2> /dev/null && [ "$i" -lt 100 ]; do
+		sleep 0.1
+		i=$((i + 1))
+	done
+	if kill -0 "$sleeper" 2> /dev/null; then
+		fail "thermal-log.sh stopped by $signal left its sleep running"
+		kill "$sleeper"
+	fi
+done
+
 for args in x "1 x" "1 2 3" -1 "1.5"; do
 	# shellcheck disable=SC2086 # the arguments are split on purpose
 	sh "$logger" $args > "$scratch/log" 2> "$scratch/err"
