@@ -13,6 +13,10 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/../.." && pwd)
 formula=local/thermal/thermal-probes
+command -v brew > /dev/null 2>&1 || {
+	echo "local-tap.sh: brew is not on PATH: this makes a Homebrew tap, on a Mac with Homebrew" >&2
+	exit 1
+}
 
 # tap-new without git: the tap needs no history, nor a git identity.
 brew tap | grep -qx local/thermal || brew tap-new --no-git local/thermal > /dev/null

@@ -57,6 +57,11 @@ untrusted "$src/README.md" "$src"/docs/*.md "$src/docs/examples/README.md" "$src
 	"$src/packaging/homebrew/local-tap.sh" > "$scratch/found"
 [ ! -s "$scratch/found" ] || fail "brew loads the local tap's formula before trusting it:
 $(cat "$scratch/found")"
+# Without Homebrew (on Linux, say) local-tap.sh says so in one line.
+PATH=/usr/bin:/bin sh "$src/packaging/homebrew/local-tap.sh" > "$scratch/out" 2> "$scratch/err" &&
+	fail "local-tap.sh without brew succeeded"
+[ "$(cat "$scratch/err")" = "local-tap.sh: brew is not on PATH: this makes a Homebrew tap, on a Mac with Homebrew" ] ||
+	fail "local-tap.sh without brew says: $(cat "$scratch/err")"
 grep -q '^brew trust --formula "\$formula"$' "$src/packaging/homebrew/local-tap.sh" ||
 	fail "local-tap.sh does not trust the formula alone (brew trust --formula)"
 finish
