@@ -156,7 +156,7 @@ unwritable = $(shell for sub in bin share/man/man1 lib/thermal-probes; do \
 	d='$(DESTDIR)$(PREFIX)'/$$sub; while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; \
 	[ -w "$$d" ] || { echo "$$d"; break; }; done)
 unwritable_refused = make install: $(unwritable) is not writable by you; \
-	run sudo make install, or make install PREFIX=$$HOME/.local
+	run sudo make install, or make install PREFIX="$$HOME/.local"
 install:
 	@$(if $(built),,$(error $(nothing_built)))
 	@$(if $(filter simulated,$(platform)),$(if $(filter 1,$(THERMAL_INSTALL_SIMULATED)),,$(error $(simulated_refused))))
