@@ -34,8 +34,11 @@ class ThermalProbes < Formula
   # (its --collector.textfile.directory, in node_exporter.args), made at
   # install: node_exporter may start before the writer's service. Declared
   # as a step, as Homebrew's cops require (COPS.md beside this file).
+  # var/log too: a first sudo brew services start would make it root's, and
+  # the service, run as the user, could not write its log there.
   post_install_steps do
     mkdir_p "thermal-probes", base: :var
+    mkdir_p "log", base: :var
   end
 
   # brew services start thermal-probes: every 15 s the writer rewrites
