@@ -268,8 +268,7 @@ END
 no_install=1 nothing=
 no_install_debian="install-deps: THERMAL_NO_INSTALL=1, so nothing is installed; missing: cmake (for building), prometheus-node-exporter unstable/promtool (for the test suite)
   apt-get install cmake    (as root)
-  apt-get download prometheus-node-exporter && dpkg-deb -x prometheus-node-exporter_*.deb .deps/prometheus-node-exporter    (its programs, never a service)
-  apt-get download promtool && dpkg-deb -x promtool_*.deb .deps/unstable/promtool    (apt-get with the package list of Debian's unstable suite in .deps/apt-unstable, which tools/install-deps reads)"
+  tools/install-deps build test    (unpacks prometheus-node-exporter unstable/promtool into .deps/, as any user)"
 no_install_npm="install-deps: THERMAL_NO_INSTALL=1, so nothing is installed; missing: $validator (for the reliability checks)
   npm install --prefix .deps/npm --save-exact $validator"
 no_install_mac="install-deps: THERMAL_NO_INSTALL=1, so nothing is installed; missing: googletest (for the test suite)
