@@ -6,6 +6,9 @@
 // with other teams: only the Macs' node_exporters count.
 {
   _config+:: {
+    // Selectors are inserted between {} in Prometheus queries, as in
+    // node-mixin and kubernetes-mixin.
+    //
     // The Macs: every rule reads only the node_exporters this selects (the
     // job of prometheus.yml), through the recording rule thermal:mac:up,
     // and the dashboard lists them. Another job's node_exporter, a Linux

@@ -6,9 +6,9 @@
 # (RULES_TESTS, for "promtool test rules"). The defaults stated at the top of
 # the rule file are those of its rules (each alert's severity, duration,
 # threshold and window); no alert name is used at two severities; every
-# alert's runbook link is the mixin's runbookURLPattern with the alert's own
-# section of the README (the fleet path's), which exists; the README names
-# every alert with its defaults. promtool is looked for in UNPACKED_BIN (where
+# summary ends with a period; every alert's runbook link is the mixin's
+# runbookURLPattern with the alert's own section of the README (the fleet
+# path's), which exists; the README names every alert with its defaults. promtool is looked for in UNPACKED_BIN (where
 # tools/install-deps unpacks Debian's prometheus package), then on the PATH.
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -69,6 +69,12 @@ done > "$scratch/unsaid"
 # critical.
 jq -r '"\(.alert) \(.labels.severity)"' "$scratch/alerts.json" | sort -u | cut -d' ' -f1 | uniq -d > "$scratch/twice"
 [ ! -s "$scratch/twice" ] || fail "alert names used at two severities: $(cat "$scratch/twice")"
+
+# Every summary is a sentence, ending with a period, as the monitoring
+# mixins write them.
+jq -r 'select(.annotations.summary | test("[.]$") | not) | "\(.alert): \(.annotations.summary)"' \
+	"$scratch/alerts.json" > "$scratch/unended"
+[ ! -s "$scratch/unended" ] || fail "summaries that do not end with a period: $(cat "$scratch/unended")"
 
 # Every alert's runbook_url is the mixin's runbookURLPattern with the
 # alert's own anchor, its name in lower case.
