@@ -88,7 +88,8 @@ case $- in
 esac
 
 # The groups still running (on every way out, they are ended).
-probe_pid= watchdog=
+probe_pid=
+watchdog=
 end_groups() {
 	[ -z "$probe_pid" ] || kill -s KILL -- "-$probe_pid" 2> /dev/null
 	[ -z "$watchdog" ] || kill -s KILL -- "-$watchdog" 2> /dev/null
@@ -120,7 +121,8 @@ run() {
 	status=$?
 	end_groups
 	quietly_wait "$watchdog"
-	probe_pid= watchdog=
+	probe_pid=
+	watchdog=
 	if [ "$status" -eq 0 ]; then
 		return
 	elif [ -e "$tmp.$1.late" ]; then
@@ -157,7 +159,8 @@ trap 'exit 1' HUP INT TERM
 # could not be kept either, and no probe is to blame.
 { echo > "$tmp"; } 2> /dev/null || die "writing $tmp failed"
 
-report= ran=
+report=
+ran=
 for probe in hidthermal keythermal; do
 	run "$probe"
 	if [ -s "$tmp.$probe.err" ]; then

@@ -21,6 +21,7 @@ writer=$fleet/thermal-textfile.sh
 need curl
 stack_program exporter "$unpacked_bin" prometheus-node-exporter node_exporter
 # A probe ended by SIGSEGV leaves no core file in the test's directory.
+# shellcheck disable=SC3045 # dash, bash and the BSD sh have it
 ulimit -c 0
 
 dir=$scratch/textfile
@@ -194,7 +195,7 @@ rm "$scratch/probes/sleep"
 log=$scratch/thermal.log
 stand_in keythermal 'kill -SEGV $$'
 said="keythermal was ended by SIGSEGV; its readings are left out of $out"
-for run in 1 2; do
+for _ in 1 2; do
 	PATH=$scratch/probes:/usr/bin:/bin sh "$writer" -l "$log" "$out" 2> "$scratch/err"
 	[ $? -eq 3 ] || fail "with -l and a probe that crashes, exit status is not 3"
 	[ ! -s "$scratch/err" ] || fail "with -l, it writes to standard error: $(cat "$scratch/err")"
