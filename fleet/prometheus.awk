@@ -7,9 +7,14 @@
 # program's line is known by its members, so the lines may come in any order
 # and may carry more members (such as the "time" and "probe" that
 # thermal-log.sh adds); when a program has several lines, its last one counts.
-# A temperature that is null gives no sample. Any other input is refused with
-# a message on standard error, exit status 1 and no output, so that a wrapper
-# keeps its old file.
+# A temperature that is null gives no sample.
+#
+# The textfile writer adds lines of its own: one for each probe that failed,
+# {"probe":"keythermal","failure":"signal","detail":"SIGSEGV"} (the reason a
+# token, the detail one or empty), and the time of the write,
+# {"write_time":1798000000}, in seconds since the epoch. Any other input is
+# refused with a message on standard error, exit status 1 and no output, so
+# that a wrapper keeps its old file.
 
 # The members of one flat JSON object, in member[NAME]; 0 when the line is
 # not one.
@@ -50,6 +55,15 @@ function status() {
 	return substr(member["status"], 2, length(member["status"]) - 2)
 }
 
+# Whether the member is a string of letters, digits and "_", or empty.
+function token(name) {
+	return (name in member) && member[name] ~ /^"[A-Za-z0-9_]*"$/
+}
+
+function unquoted(name) {
+	return substr(member[name], 2, length(member[name]) - 2)
+}
+
 function refuse(why) {
 	printf "prometheus.awk: line %d: %s: %s\n", NR, why, $0 > "/dev/stderr"
 	failed = 1
@@ -81,8 +95,18 @@ function refuse(why) {
 		smc_gpu = member["gpu_smc_c"]
 		smc_count = member["gpu_sensor_count"]
 		smc_status = status()
+	} else if ("failure" in member) {
+		if (member["probe"] !~ /^"(hid|key)thermal"$/ || !token("failure") ||
+		    unquoted("failure") == "" || !token("detail"))
+			refuse("the probe, failure or detail of the writer's line is missing or not a token")
+		failure[unquoted("probe")] = "reason=\"" unquoted("failure") "\"" \
+			(unquoted("detail") == "" ? "" : ",detail=\"" unquoted("detail") "\"")
+	} else if ("write_time" in member) {
+		if (!number("write_time"))
+			refuse("the write_time of the writer's line is not a number")
+		write_time = member["write_time"]
 	} else {
-		refuse("not a line of hidthermal or keythermal")
+		refuse("not a line of hidthermal, keythermal or the textfile writer")
 	}
 }
 
@@ -95,17 +119,39 @@ function family(name, help) {
 
 # sample LABELS VALUE: a sample of the current family, none for null.
 function sample(labels, value) {
-	if (value != "null")
+	if (value == "null")
+		return
+	if (labels == "")
+		printf "%s %s\n", current, value
+	else
 		printf "%s{%s} %s\n", current, labels, value
 }
 
 END {
 	if (failed)
 		exit 1
-	if (!hid && !smc) {
-		print "prometheus.awk: no line of hidthermal or keythermal in the input" > "/dev/stderr"
+	failures = ("hidthermal" in failure) || ("keythermal" in failure)
+	if (!hid && !smc && !failures && write_time == "") {
+		print "prometheus.awk: no line of hidthermal, keythermal or the textfile writer in the input" > "/dev/stderr"
 		exit 1
 	}
+	if (hid || smc)
+		probe_families()
+	if (failures) {
+		family("thermal_probes_run_failure_info", "A probe that gave no line in the textfile writer's run, and how it failed: the reason (not_found, exit, signal, timeout or output) and its detail (the exit status, the signal, the time limit).")
+		if ("hidthermal" in failure)
+			sample("probe=\"hidthermal\"," failure["hidthermal"], 1)
+		if ("keythermal" in failure)
+			sample("probe=\"keythermal\"," failure["keythermal"], 1)
+	}
+	if (write_time != "") {
+		family("thermal_probes_textfile_write_time_seconds", "When the textfile writer wrote this file, in seconds since the epoch.")
+		sample("", write_time)
+	}
+}
+
+# The families of the probes' own lines.
+function probe_families() {
 	family("thermal_probes_temperature_celsius", "Hottest reading a probe accepted of one kind of sensor (and part of it), in degrees Celsius.")
 	if (hid) {
 		sample("probe=\"hidthermal\",sensor=\"gpu\",part=\"core\"", hid_core)

@@ -3,7 +3,8 @@
 #
 # The launchd job is a well-formed property list of the plist structure; it
 # runs thermal-textfile.sh every 15 seconds with a PATH that finds the
-# installed probes; its install instructions put the script and the filter
+# installed probes, its log (-l) where its standard error goes; its install
+# instructions put the script and the filter
 # where it runs them; and its command, run as launchd would (a bare
 # environment) with its paths moved into a scratch directory, writes the file.
 set -u
@@ -52,13 +53,18 @@ element() {
 [ "$(element RunAtLoad)" = true ] || fail "RunAtLoad is not true"
 
 count=$(xmllint --nonet --xpath "count(/plist/dict/key[.='ProgramArguments']/following-sibling::*[1]/string)" "$plist")
-[ "$count" = 3 ] || fail "ProgramArguments has $count strings, not 3"
+[ "$count" = 5 ] || fail "ProgramArguments has $count strings, not 5"
 shell=$(value ProgramArguments 'string[1]')
 script=$(value ProgramArguments 'string[2]')
-prom=$(value ProgramArguments 'string[3]')
+option=$(value ProgramArguments 'string[3]')
+log=$(value ProgramArguments 'string[4]')
+prom=$(value ProgramArguments 'string[5]')
 [ "$shell" = /bin/sh ] || fail "the job runs $shell, not /bin/sh"
 [ "$(basename "$script")" = thermal-textfile.sh ] || fail "the job runs $script, not thermal-textfile.sh"
 case $prom in /*.prom) ;; *) fail "the job writes $prom, not an absolute *.prom file" ;; esac
+# The writer keeps its log (-l) where launchd puts what the shell says.
+[ "$option" = -l ] && [ "$log" = "$(value StandardErrorPath)" ] ||
+	fail "the job's log is not the writer's -l: $option $log, StandardErrorPath $(value StandardErrorPath)"
 
 path=$(xmllint --nonet --xpath "string(/plist/dict/key[.='EnvironmentVariables']/following-sibling::dict[1]/key[.='PATH']/following-sibling::string[1])" "$plist")
 case ":$path:" in *:/usr/local/bin:*) ;; *) fail "PATH '$path' lacks /usr/local/bin, where make install puts the probes" ;; esac
@@ -81,8 +87,9 @@ grep -q "install -m 644 $(basename "$plist") /Library/LaunchDaemons/\$" "$plist"
 root=$scratch/root
 mkdir -p "$root$scriptdir" "$root$(dirname "$prom")"
 cp "$fleet/thermal-textfile.sh" "$fleet/prometheus.awk" "$root$scriptdir/"
-env -i PATH="$bin:$path" "$shell" "$root$script" "$root$prom" 2> "$scratch/err" ||
-	fail "the job's command failed: $(cat "$scratch/err")"
+mkdir -p "$root$(dirname "$log")"
+env -i PATH="$bin:$path" "$shell" "$root$script" -l "$root$log" "$root$prom" 2> "$scratch/err" ||
+	fail "the job's command failed: $(cat "$scratch/err") $(cat "$root$log" 2>&1)"
 grep -q '^thermal_probes_status_info{probe="hidthermal",status="[a-z_]*"} 1$' "$root$prom" &&
 	grep -q '^thermal_probes_status_info{probe="keythermal",status="[a-z_]*"} 1$' "$root$prom" ||
 	fail "the job wrote no status of both probes to $prom"

@@ -11,8 +11,10 @@
 # healthy Macs, on which no alert may be pending or firing (though on several
 # of them one probe never reads); and broken ones that must start exactly
 # their alerts: a hot GPU, a critical one, both probes failing, a writer that
-# stopped, a file that is missing. Else this machine, healthy, and the stopped
-# and missing ones. The first healthy Mac's textfile directory also holds
+# stopped, a file that is missing; and one whose keythermal crashes on every
+# run, which starts none: its hidthermal's readings arrive, beside the
+# failure of keythermal. Else this machine, healthy, and the stopped and
+# missing ones. The first healthy Mac's textfile directory also holds
 # another team's file, which defines a family of its own with its own help
 # text; and a Linux server's node_exporter, with a textfile directory and
 # no thermal.prom, is scraped by a job of its own ("node"): neither may
@@ -49,20 +51,25 @@ prometheus_of() { # DIR
 }
 
 # Stand-ins on the PATH of the writer that run the built probes and keep
-# each machine's last line of each probe in $PRINTED.
+# each machine's last line of each probe in $PRINTED; a probe that has a
+# file $PRINTED.crashes.PROBE ends itself with SIGSEGV instead.
 mkdir "$scratch/probes"
+# A probe ended by SIGSEGV leaves no core file in the test's directory.
+# shellcheck disable=SC3045 # dash, bash and the BSD sh have it
+ulimit -c 0
 for probe in hidthermal keythermal; do
 	# shellcheck disable=SC2016 # $PRINTED is the stand-in's
-	printf '#!/bin/sh\n"%s/%s" > "$PRINTED.%s.new" && mv "$PRINTED.%s.new" "$PRINTED.%s" && cat "$PRINTED.%s"\n' \
-		"$bin" "$probe" "$probe" "$probe" "$probe" "$probe" > "$scratch/probes/$probe"
+	printf '#!/bin/sh\n[ ! -e "$PRINTED.crashes.%s" ] || kill -SEGV $$\n"%s/%s" > "$PRINTED.%s.new" && mv "$PRINTED.%s.new" "$PRINTED.%s" && cat "$PRINTED.%s"\n' \
+		"$probe" "$bin" "$probe" "$probe" "$probe" "$probe" "$probe" > "$scratch/probes/$probe"
 	chmod +x "$scratch/probes/$probe"
 done
 
 # The machines: a name, a profile (empty: the built-in machine, or this one;
 # @FILE: FILE in MACHINES_DIR; else the lines of a profile joined by ';'), how
-# its writer runs (again: every half second; once: a single write, its file
-# then dated long ago; none: never), and the alerts it must start, each
-# "ALERTNAME/SEVERITY", joined by ','.
+# its writer runs (again: every half second; crashing: the same, with a
+# keythermal that crashes; once: a single write, its file then dated long
+# ago; none: never), and the alerts it must start, each "ALERTNAME/SEVERITY",
+# joined by ','.
 if [ "$simulated" = 1 ]; then
 	{
 		echo "built-in||again|"
@@ -74,6 +81,7 @@ if [ "$simulated" = 1 ]; then
 hot|hid product="GPU Junction" temp=96.5;hid product="PMU tdie1" temp=70|again|ThermalGpuHot/warning
 burning|smc key=Tg0U type="flt " bytes=0000d242|again|ThermalGpuHot/warning,ThermalGpuCritical/critical
 both-failing|fault client;smc service=refused|again|ThermalNoGpuReading/warning
+keythermal-crashes||crashing|
 stopped||once|ThermalReadingsStale/warning
 missing||none|ThermalReadingsAbsent/warning
 END
@@ -83,12 +91,18 @@ else
 		'missing||none|ThermalReadingsAbsent/warning' > "$scratch/machines.list"
 fi
 [ "$(grep -c '|again|$' "$scratch/machines.list")" -ge 2 ] || fail "no healthy machine to run"
+# The failures of the probes, as Prometheus should give them back.
+grep '|crashing|' "$scratch/machines.list" | cut -d'|' -f1 | sed 's/$/ keythermal signal SIGSEGV/' | sort > "$scratch/want.failures"
 
-# write MACHINE: one run of the writer for MACHINE, as its launchd job runs it.
+# write MACHINE: one run of the writer for MACHINE, as its launchd job runs
+# it; its status 0, or 3 (a probe left out) on the Mac whose keythermal
+# crashes.
 write() {
 	dir=$scratch/mac/$1
 	PRINTED=$dir/printed THERMAL_SIM_PROFILE=$(cat "$dir/profile.path") PATH=$scratch/probes:$PATH \
 		sh "$fleet/thermal-textfile.sh" "$dir/textfile/thermal.prom" > /dev/null 2>> "$dir/err"
+	status=$?
+	[ "$status" -eq 0 ] || { [ "$status" -eq 3 ] && [ -e "$dir/printed.crashes.keythermal" ]; }
 }
 # A writer that rewrites the file every half second, until the test ends.
 write_again() {
@@ -109,11 +123,12 @@ while IFS='|' read -r machine profile writes _; do
 		printf '%s\n' "$profile" | tr ';' '\n' > "$dir/machine.profile"
 		echo "$dir/machine.profile" > "$dir/profile.path" ;;
 	esac
+	[ "$writes" != crashing ] || : > "$dir/printed.crashes.keythermal"
 	if [ "$writes" != none ]; then
 		write "$machine" || fail "thermal-textfile.sh failed for the machine $machine: $(cat "$dir/err")"
 	fi
 	case $writes in
-	again)
+	again | crashing)
 		write_again "$machine" &
 		pids="$pids $!" ;;
 	once)
@@ -184,7 +199,8 @@ while read -r _ machine; do
 		echo "${alert%/*} $machine ${alert#*/}" >> "$scratch/want.alerts"
 	done
 	[ -f "$dir/printed.hidthermal" ] || continue
-	cat "$dir/printed.hidthermal" "$dir/printed.keythermal" > "$dir/printed"
+	cat "$dir/printed.hidthermal" > "$dir/printed"
+	[ -e "$dir/printed.crashes.keythermal" ] || cat "$dir/printed.keythermal" >> "$dir/printed"
 	jq -r --arg m "$machine" '
 		def rows($probe; $pairs): . as $line
 			| ($pairs[] | select($line[.[0]] != null) | "\(.[1])\($probe)\(.[2])} \($m) \($line[.[0]])"),
@@ -248,10 +264,12 @@ while :; do
 		'"\($l.__name__){probe=\"\($l.probe)\",\(if $l.sensor then "sensor=\"\($l.sensor)\"\(if $l.part then ",part=\"\($l.part)\"" else "" end)" else "status=\"\($l.status)\"" end)} \($m) \($v)"'
 	query hottest 'instance:thermal_gpu_celsius:max' '"hottest \($m) \($v)"'
 	query alerts 'ALERTS' '"\($l.alertname) \($m) \($l.severity)"'
+	query failures 'thermal_probes_run_failure_info' '"\($m) \($l.probe) \($l.reason) \($l.detail)"'
 	settled=yes
 	APPROXIMATE=${approximate:-0} same "$scratch/want.readings" "$scratch/got.readings" || settled=
 	APPROXIMATE=${approximate:-0} same "$scratch/want.hottest" "$scratch/got.hottest" || settled=
 	cmp -s "$scratch/want.alerts" "$scratch/got.alerts" || settled=
+	cmp -s "$scratch/want.failures" "$scratch/got.failures" || settled=
 	[ $(($(date +%s) - started)) -ge 10 ] || settled=
 	if [ -n "$settled" ]; then
 		healthy=$(grep -c '|again|$' "$scratch/machines.list")
@@ -261,11 +279,15 @@ while :; do
 		break
 	fi
 	if [ "$(date +%s)" -ge "$deadline" ]; then
-		for what in readings hottest alerts; do
-			APPROXIMATE=${approximate:-0} same "$scratch/want.$what" "$scratch/got.$what" && continue
+		for what in readings hottest alerts failures; do
+			case $what in
+			failures) cmp -s "$scratch/want.$what" "$scratch/got.$what" && continue ;;
+			*) APPROXIMATE=${approximate:-0} same "$scratch/want.$what" "$scratch/got.$what" && continue ;;
+			esac
 			case $what in
 			readings) said="the samples" ;;
 			hottest) said="the hottest GPU reading of each machine" ;;
+			failures) said="the failure of each probe that failed" ;;
 			*) said="exactly the expected alerts (no alert at all on a healthy Mac)" ;;
 			esac
 			fail "Prometheus does not give $said that the probes' lines give (- wanted, + got):"
@@ -414,7 +436,11 @@ echo "the dashboard's Mac variable, and its $(wc -l < "$scratch/titles") panels 
 curl -fsS --max-time 5 "$api/alertmanagers" |
 	jq -e --arg u "127.0.0.1:$alertmanager_port" '[.data.activeAlertmanagers[].url | contains($u)] | any' > /dev/null ||
 	fail "Prometheus does not send its alerts to the Alertmanager of alertmanager.yml"
-for machine in $(cut -d'|' -f1 "$scratch/machines.list"); do
+for machine in $(grep -v '|crashing|' "$scratch/machines.list" | cut -d'|' -f1); do
 	[ ! -s "$scratch/mac/$machine/err" ] || fail "the writer of $machine failed: $(head -n 3 "$scratch/mac/$machine/err")"
+done
+for machine in $(grep '|crashing|' "$scratch/machines.list" | cut -d'|' -f1); do
+	grep -q "thermal-textfile.sh: keythermal was ended by SIGSEGV; its readings are left out" "$scratch/mac/$machine/err" ||
+		fail "the writer of $machine does not say that keythermal crashed: $(head -n 3 "$scratch/mac/$machine/err")"
 done
 finish

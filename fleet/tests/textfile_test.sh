@@ -2,13 +2,16 @@
 # textfile_test.sh BIN_DIR FLEET_DIR PROFILES_DIR SIMULATED UNPACKED_BIN
 #
 # thermal-textfile.sh replaces its file with prometheus.awk's text for the
-# probes' lines, by renaming a finished temporary file whose name is outside
-# the collector's *.prom pattern: node_exporter, scraped while the writer is
-# held mid-write, reads the old file alone, whole. When a step fails it keeps
-# the old file, leaves no temporary file behind, exits 1 and names the step.
+# probes' lines and the time of the write, by renaming a finished temporary
+# file whose name is outside the collector's *.prom pattern: node_exporter,
+# scraped while the writer is held mid-write, reads the old file alone,
+# whole. When a step of the writer fails it keeps the old file, leaves no
+# temporary file behind, exits 1 and names the step. (How it runs the
+# probes, and fails for one of them alone: probe_runs_test.sh.)
 # prometheus.awk, under every awk at hand, writes the samples of the lines,
 # values equal as numbers, for the lines of every shipped machine profile
-# (with SIMULATED=1) and of every status token.
+# (with SIMULATED=1) and of every status token, and refuses a writer's line
+# that is not one.
 set -u
 . "$(dirname "$0")/lib.sh"
 bin=$(cd "$1" && pwd) fleet=$2 profiles=$3 simulated=$4 unpacked_bin=$5
@@ -31,79 +34,45 @@ done
 
 echo stale > "$out"
 before=$(ls -i "$out" | awk '{ print $1 }')
+since=$(date +%s)
 # A strict umask, as a job may have: the collector may run as another user.
 (umask 077 && PATH=$scratch/probes:$PATH sh "$writer" "$out" 2> "$scratch/err") ||
 	fail "thermal-textfile.sh exited $?: $(cat "$scratch/err")"
-cat "$scratch/hidthermal.printed" "$scratch/keythermal.printed" |
-	awk -f "$fleet/prometheus.awk" > "$scratch/expected"
-cmp -s "$scratch/expected" "$out" || fail "the file is not the filter's text for the probes' lines"
+until=$(date +%s)
+[ ! -s "$scratch/err" ] || fail "a run without a fault wrote to the log: $(cat "$scratch/err")"
+written=$(sed -n 's/^thermal_probes_textfile_write_time_seconds \([0-9]*\)$/\1/p' "$out")
+[ -n "$written" ] && [ "$written" -ge "$since" ] && [ "$written" -le "$until" ] ||
+	fail "the write time '$written' is not the time of the run ($since to $until)"
+{
+	cat "$scratch/hidthermal.printed" "$scratch/keythermal.printed"
+	echo "{\"write_time\":$written}"
+} | awk -f "$fleet/prometheus.awk" > "$scratch/expected"
+cmp -s "$scratch/expected" "$out" ||
+	fail "the file is not the filter's text for the probes' lines and the write time: $(diff "$scratch/expected" "$out")"
 [ "$(ls -i "$out" | awk '{ print $1 }')" != "$before" ] ||
 	fail "the file was rewritten in place, not replaced by a rename"
 ls -l "$out" | grep -q '^-rw-r--r--' || fail "the file is not readable by all: $(ls -l "$out")"
 [ -z "$(leftovers)" ] || fail "files left behind: $(leftovers)"
 
-# Failures: each names its step, keeps the old file and leaves nothing.
-mkdir "$scratch/fake"
-ln -s "$bin/keythermal" "$scratch/fake/keythermal"
-while IFS='|' read -r what target script said; do
+# Failures of the writer's own steps: each names its step, keeps the old
+# file and leaves nothing.
+while IFS='|' read -r what target said; do
 	echo previous > "$out"
-	rm -f "$scratch/fake/hidthermal"
-	if [ -n "$script" ]; then
-		printf '#!/bin/sh\n%s\n' "$script" > "$scratch/fake/hidthermal"
-		chmod +x "$scratch/fake/hidthermal"
-	fi
-	PATH=$scratch/fake:/usr/bin:/bin sh "$writer" "${target:-$out}" 2> "$scratch/err"
+	PATH=$scratch/probes:$PATH sh "$writer" "$target" 2> "$scratch/err"
 	status=$?
 	[ "$status" -eq 1 ] || fail "when $what, exit status $status, not 1"
 	grep -qF -- "$said" "$scratch/err" || fail "when $what, it says: $(cat "$scratch/err")"
 	[ "$(cat "$out")" = previous ] || fail "when $what, the old file was not kept"
 	[ -z "$(leftovers)" ] || fail "when $what, files left behind: $(leftovers)"
 done <<END
-hidthermal is missing|||hidthermal failed to run
-hidthermal exits nonzero||echo '{"status":"iokit_unavailable"}'; exit 3|hidthermal failed to run
-hidthermal prints text||echo no sensors|prometheus.awk refused the probes' lines
-hidthermal prints a line of neither probe||echo '{"temperature":50}'|prometheus.awk refused the probes' lines
-the directory does not exist|$scratch/nonexistent/dir/thermal.prom|exec "$bin/hidthermal"|the directory $scratch/nonexistent/dir does not exist
-no file can be created there|/proc/thermal.prom|exec "$bin/hidthermal"|no file can be created in /proc
+the directory does not exist|$scratch/nonexistent/dir/thermal.prom|the directory $scratch/nonexistent/dir does not exist; $scratch/nonexistent/dir/thermal.prom is unchanged
+no file can be created there|/proc/thermal.prom|no file can be created in /proc; /proc/thermal.prom is unchanged
 END
-for arguments in "" "-t" "-t 0 $out" "-t x $out" "-t 1 $out $out"; do
+for arguments in "" "-t" "-l" "-t 0 $out" "-t x $out" "-t 1 $out $out" "-l $out" "-x 1 $out"; do
 	# shellcheck disable=SC2086 # the words are the arguments
 	sh "$writer" $arguments > /dev/null 2>&1
 	[ $? -eq 2 ] || fail "thermal-textfile.sh $arguments is not a usage error"
 done
-
-# A probe that hangs is ended after the time given (-t), and named; the old
-# file stays, and the probe no longer runs. The probe and the writer's
-# timers (a sleep on its PATH) record their process ids.
-printf '#!/bin/sh\necho $$ > "%s/hung.pid"\nexec sleep 20\n' "$scratch" > "$scratch/fake/hidthermal"
-chmod +x "$scratch/fake/hidthermal"
-printf '#!/bin/sh\necho $$ >> "%s/timers"\nexec "%s" "$@"\n' "$scratch" "$(command -v sleep)" > "$scratch/fake/sleep"
-chmod +x "$scratch/fake/sleep"
-# running FILE: the processes of the ids in FILE still running.
-running() {
-	while read -r pid; do ! kill -0 "$pid" 2> /dev/null || echo "$pid"; done < "$1"
-}
-echo previous > "$out"
-PATH=$scratch/fake:/usr/bin:/bin sh "$writer" -t 1 "$out" > "$scratch/out" 2> "$scratch/err"
-status=$?
-[ "$status" -eq 1 ] || fail "with a probe that hangs, exit status $status, not 1"
-[ "$(cat "$scratch/err")" = "thermal-textfile.sh: hidthermal did not finish within 1 s and was ended; $out is unchanged" ] ||
-	fail "with a probe that hangs, it says: $(cat "$scratch/err")"
-[ "$(cat "$out")" = previous ] || fail "with a probe that hangs, the old file was not kept"
-[ -z "$(leftovers)" ] || fail "with a probe that hangs, files left behind: $(leftovers)"
-[ -z "$(running "$scratch/hung.pid")" ] || fail "the probe that hung still runs"
-# Probes that answer: the writer is done without waiting out its limit of a
-# minute, a second at a time: far fewer than sixty timers were started.
-: > "$scratch/timers"
-# This hidthermal answers once its timer runs (or after 10 s).
-printf '#!/bin/sh\ni=0\nwhile [ ! -s "%s" ] && [ "$i" -lt 200 ]; do "%s" 0.05; i=$((i + 1)); done\nexec "%s/hidthermal"\n' \
-	"$scratch/timers" "$(command -v sleep)" "$bin" > "$scratch/fake/hidthermal"
-PATH=$scratch/fake:/usr/bin:/bin sh "$writer" -t 60 "$out" 2> "$scratch/err" ||
-	fail "with -t 60 and probes that answer, it fails: $(cat "$scratch/err")"
-[ -s "$scratch/timers" ] || fail "the writer did not time hidthermal"
-[ "$(wc -l < "$scratch/timers")" -lt 30 ] ||
-	fail "the writer waited out its limit with probes that answered: $(wc -l < "$scratch/timers") timers"
-rm "$scratch/fake/sleep"
 
 # A full disk: the text cannot be written, and it says so, naming the
 # temporary file. A small tmpfs, filled, in a mount namespace of this test's
@@ -121,7 +90,7 @@ if [ "$(uname -s)" = Linux ] && unshare --mount --map-root-user true 2> /dev/nul
 		ls -A "$1" > "$3.left"' sh "$scratch/full" "$writer" "$scratch/full.err"
 	[ "$(cat "$scratch/full.err.status")" = 1 ] ||
 		fail "on a full disk, exit status $(cat "$scratch/full.err.status"): $(cat "$scratch/full.err")"
-	grep -q "^thermal-textfile.sh: writing $scratch/full/.thermal.prom.[0-9]* failed; " "$scratch/full.err" ||
+	grep -q "^[0-9T:-]*Z thermal-textfile.sh: writing $scratch/full/.thermal.prom.[0-9]* failed; " "$scratch/full.err" ||
 		fail "on a full disk, it says: $(cat "$scratch/full.err")"
 	[ "$(cat "$scratch/full.err.kept")" = previous ] || fail "on a full disk, the old file was not kept"
 	[ "$(tr '\n' ' ' < "$scratch/full.err.left")" = "filler thermal.prom " ] ||
@@ -183,6 +152,20 @@ printf '%s\n' "$HID_SAMPLES" | while IFS= read -r hid_line; do
 $smc_line"
 	done < "$scratch/smc_samples"
 done
+
+# The writer's lines: refused when a member is missing or not a token, so
+# that no sample of them is written from a broken line.
+while IFS= read -r line; do
+	printf '%s\n' "$line" | awk -f "$fleet/prometheus.awk" > "$scratch/by-awk" 2> /dev/null &&
+		fail "prometheus.awk accepts the writer's line $line: $(cat "$scratch/by-awk")"
+done <<'END'
+{"probe":"keythermal","failure":"signal"}
+{"probe":"keythermal","failure":"","detail":""}
+{"probe":"otherthermal","failure":"exit","detail":"3"}
+{"probe":"keythermal","failure":"exit","detail":"a b"}
+{"probe":"keythermal","failure":"exit\"","detail":"3"}
+{"write_time":"now"}
+END
 
 # The writer held mid-write: a stand-in awk on its PATH writes half the
 # text, then waits for a file to appear. node_exporter, scraped then, reads

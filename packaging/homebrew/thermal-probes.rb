@@ -43,8 +43,10 @@ class ThermalProbes < Formula
 
   # brew services start thermal-probes: every 15 s the writer rewrites
   # thermal.prom with the probes of this formula, found first on the PATH.
+  # It keeps its own log (-l) under 1 MiB, moving it aside past that.
   service do
-    run [opt_libexec/"thermal-textfile.sh", var/"thermal-probes/thermal.prom"]
+    run [opt_libexec/"thermal-textfile.sh", "-l", var/"log/thermal-probes.log",
+         var/"thermal-probes/thermal.prom"]
     run_type :interval
     interval 15
     environment_variables PATH: "#{opt_bin}:#{std_service_path_env}"

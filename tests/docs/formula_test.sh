@@ -6,9 +6,10 @@
 # in a copy of the source tree, builds and installs the probes and their
 # manual pages into a prefix; its test block passes on that prefix, and
 # fails on prefixes where a probe misbehaves or a manual page is missing.
-# Its service block runs the installed textfile writer every 15 s, with a
-# file in the directory its install made and a PATH that finds its own
-# probes first; run exactly so, the writer writes the probes' readings.
+# Its service block runs the installed textfile writer every 15 s, with its
+# log (-l) the service's error log, a file in the directory its install made
+# and a PATH that finds its own probes first; run exactly so, the writer
+# writes the probes' readings.
 # With SIMULATED=1 the install is that of programs built against the
 # simulated machine (THERMAL_INSTALL_SIMULATED=1).
 set -u
@@ -78,11 +79,12 @@ done
 jq -e '.run_type == "interval" and .interval == 15' "$scratch/service.json" > /dev/null ||
 	fail "the service does not run every 15 s: $(cat "$scratch/service.json")"
 writer=$(jq -r '.run[0]' "$scratch/service.json")
-out=$(jq -r '.run[1]' "$scratch/service.json")
+out=$(jq -r '.run[-1]' "$scratch/service.json")
 path=$(jq -r '.environment_variables.PATH' "$scratch/service.json")
 { [ "$writer" = "$prefix/libexec/thermal-textfile.sh" ] && [ -x "$writer" ]; } ||
 	fail "the service does not run the installed writer: $writer"
-[ "$(jq '.run | length' "$scratch/service.json")" -eq 2 ] || fail "the service gives the writer more than its file"
+jq -e '.run[1:3] == ["-l", .error_log_path] and (.run | length) == 4' "$scratch/service.json" > /dev/null ||
+	fail "the service does not give the writer its log (-l, the service's error log) and its file alone: $(jq -c .run "$scratch/service.json")"
 [ "$out" = "$prefix/var/thermal-probes/thermal.prom" ] && [ -d "${out%/*}" ] ||
 	fail "the service writes $out, not thermal.prom in the directory that the install made"
 [ "${path%%:*}" = "$prefix/bin" ] || fail "the service's PATH does not name the formula's bin first: $path"
@@ -93,8 +95,9 @@ for log in log_path error_log_path; do
 	esac
 done
 # Run as launchd runs it: that command, that PATH and nothing else.
-(cd / && env -i PATH="$path" "$writer" "$out") > "$scratch/writer.log" 2>&1 ||
-	fail "the installed writer, run as the service runs it, fails: $(cat "$scratch/writer.log")"
+mkdir -p "$prefix/var/log"
+(cd / && env -i PATH="$path" "$writer" -l "$prefix/var/log/thermal-probes.log" "$out") > "$scratch/writer.log" 2>&1 ||
+	fail "the installed writer, run as the service runs it, fails: $(cat "$scratch/writer.log" "$prefix/var/log/thermal-probes.log" 2>&1)"
 for probe in hidthermal keythermal; do
 	grep -q "^thermal_probes_status_info{probe=\"$probe\"" "$out" 2>/dev/null ||
 		fail "the service's thermal.prom has no status of $probe: $(cat "$out" 2>&1)"
