@@ -88,9 +88,10 @@ under() {
 	esac
 }
 
-# Each fault of one probe, under each shell, with -t 1: the reason and
-# detail of its sample, and what the log says (a case without a reason is a
-# run without a fault, and says nothing).
+# Each fault of one probe, under each shell: the reason and detail of its
+# sample, and what the log says (a case without a reason is a run without a
+# fault, and says nothing). A probe that hangs is given -t 1; the others a
+# minute, so that a loaded machine's slow start is not taken for a hang.
 while IFS='|' read -r probe what script reason detail said; do
 	other=$(other_of "$probe")
 	for shell in $shells; do
@@ -99,7 +100,9 @@ while IFS='|' read -r probe what script reason detail said; do
 		: > "$STRAGGLERS"
 		rm -f "$FINISHED"
 		echo previous > "$out"
-		PATH=$scratch/probes:/usr/bin:/bin under "$shell" -t 1 "$out" > "$scratch/stdout" 2> "$scratch/err"
+		limit=60
+		[ "$reason" != timeout ] || limit=1
+		PATH=$scratch/probes:/usr/bin:/bin under "$shell" -t "$limit" "$out" > "$scratch/stdout" 2> "$scratch/err"
 		status=$?
 		[ ! -s "$scratch/stdout" ] || fail "$case_, it prints: $(cat "$scratch/stdout")"
 		[ ! -e "$FINISHED" ] || fail "$case_, the probe's child lived out its time: the writer waited for it"

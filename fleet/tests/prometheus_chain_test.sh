@@ -310,7 +310,8 @@ tab=$(printf '\t')
 jq -R 'capture("^(?<family>[a-z_]+)[{](?<labels>[^}]*)[}] (?<machine>[^ ]+) (?<value>[^ ]+)$")
 	| .labels |= (split(",") | map(capture("^(?<k>[a-z_]+)=\"(?<v>[^\"]*)\"$") | {(.k): .v}) | add)' \
 	"$scratch/want.readings" > "$scratch/readings.json"
-grep '|again|' "$scratch/machines.list" | cut -d'|' -f1 > "$scratch/fresh.list"
+# The Macs whose writers run, the one whose keythermal crashes among them.
+grep -E '[|](again|crashing)[|]' "$scratch/machines.list" | cut -d'|' -f1 > "$scratch/fresh.list"
 # The fresh Macs' hottest GPU readings, "MACHINE<tab>VALUE", hottest first.
 awk 'NR == FNR { fresh[$1] = 1; next } ($2 in fresh) { print $2 "\t" $3 }' \
 	"$scratch/fresh.list" "$scratch/want.hottest" | sort -t "$tab" -k2,2gr > "$scratch/fresh.hottest"
