@@ -90,9 +90,16 @@ esac
 # The groups still running (on every way out, they are ended).
 probe_pid=
 watchdog=
+# The watchdog is ended by its id too: under load it may not have reached
+# its setsid yet when a quick probe is done, and then has no group to end,
+# but would live out its limit and take the probe for a hung one. (It is
+# not yet waited for, so its id is still its own.)
 end_groups() {
 	[ -z "$probe_pid" ] || kill -s KILL -- "-$probe_pid" 2> /dev/null
-	[ -z "$watchdog" ] || kill -s KILL -- "-$watchdog" 2> /dev/null
+	if [ -n "$watchdog" ]; then
+		kill -s KILL "$watchdog" 2> /dev/null
+		kill -s KILL -- "-$watchdog" 2> /dev/null
+	fi
 }
 # (The shell's own word on a job that a signal ended, "Killed" or
 # "Segmentation fault", is not ours to pass: each wait is silenced.)

@@ -143,6 +143,23 @@ keythermal|hangs, its child holding its output|sh -c 'sleep 30 & echo $! >> "$ST
 hidthermal|answers, its child holding its output|"$BIN/hidthermal"; sh -c 'sleep 30 & echo $! >> "$STRAGGLERS"; wait; : > "$FINISHED"' & echo $! >> "$STRAGGLERS"||||
 END
 
+# A watchdog slow to reach its setsid (a loaded machine; here a setsid on
+# the PATH that first counts a while, in the shell, starting no process) is
+# ended all the same when a quick probe is done: the probe's crash is not
+# taken for a hang. Where the shell has no job control (dash), the writer
+# makes its groups with setsid.
+if command -v dash > /dev/null 2>&1 && real_setsid=$(command -v setsid); then
+	stand_in keythermal 'kill -SEGV $$'
+	printf '#!/bin/sh\n[ "$1" != sh ] || { i=0; while [ "$i" -lt 100000 ]; do i=$((i + 1)); done; }\nexec "%s" "$@"\n' \
+		"$real_setsid" > "$scratch/probes/setsid"
+	chmod +x "$scratch/probes/setsid"
+	PATH=$scratch/probes:/usr/bin:/bin dash "$writer" -t 30 "$out" 2> "$scratch/err"
+	sample='thermal_probes_run_failure_info{probe="keythermal",reason="signal",detail="SIGSEGV"} 1'
+	[ "$(grep '_failure_info{' "$out")" = "$sample" ] ||
+		fail "with a watchdog slow to start, keythermal's crash is taken for: $(grep '_failure_info{' "$out") ($(cat "$scratch/err"))"
+	rm "$scratch/probes/setsid"
+fi
+
 # What a probe prints on standard error is in the log, its lines stamped.
 stand_in keythermal 'echo "first word" >&2; echo "second word" >&2; exec "$BIN/keythermal"'
 PATH=$scratch/probes:/usr/bin:/bin sh "$writer" "$out" 2> "$scratch/err" ||

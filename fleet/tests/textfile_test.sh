@@ -68,9 +68,11 @@ done <<END
 the directory does not exist|$scratch/nonexistent/dir/thermal.prom|the directory $scratch/nonexistent/dir does not exist; $scratch/nonexistent/dir/thermal.prom is unchanged
 no file can be created there|/proc/thermal.prom|no file can be created in /proc; /proc/thermal.prom is unchanged
 END
-for arguments in "" "-t" "-l" "-t 0 $out" "-t x $out" "-t 1 $out $out" "-l $out" "-x 1 $out"; do
+# (In the test's own directory, by a name without a blank: the words are
+# split.)
+for arguments in "" "-t" "-l" "-t 0 x.prom" "-t x x.prom" "-t 1 x.prom x.prom" "-l x.prom" "-x 1 x.prom"; do
 	# shellcheck disable=SC2086 # the words are the arguments
-	sh "$writer" $arguments > /dev/null 2>&1
+	(cd "$scratch" && sh "$writer" $arguments > /dev/null 2>&1)
 	[ $? -eq 2 ] || fail "thermal-textfile.sh $arguments is not a usage error"
 done
 
