@@ -17,15 +17,7 @@ if(NOT OBJDUMP)
   set(OBJDUMP objdump)
 endif()
 
-function(run_tool out)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text ERROR_VARIABLE errors
-                  RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "${command} failed (${status}): ${errors}")
-  endif()
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/rules.cmake)
 
 # The defined functions of an executable: <prefix>_addresses (decimal) and,
 # for each, <prefix>_name_<address> (demangled). A list's separator and
