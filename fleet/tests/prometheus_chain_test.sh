@@ -11,9 +11,9 @@
 # healthy Macs, on which no alert may be pending or firing (though on several
 # of them one probe never reads); and broken ones that must start exactly
 # their alerts: a hot GPU, a critical one, both probes failing, a writer that
-# stopped, a file that is missing; and one whose keythermal crashes on every
-# run, which starts none: its hidthermal's readings arrive, beside the
-# failure of keythermal. Else this machine, healthy, and the stopped and
+# stopped, a file that is missing, and one whose keythermal crashes on every
+# run, which starts ThermalProbeFailing alone: its hidthermal's readings
+# arrive, beside the failure of keythermal. Else this machine, healthy, and the stopped and
 # missing ones. The first healthy Mac's textfile directory also holds
 # another team's file, which defines a family of its own with its own help
 # text; and a Linux server's node_exporter, with a textfile directory and
@@ -81,7 +81,7 @@ if [ "$simulated" = 1 ]; then
 hot|hid product="GPU Junction" temp=96.5;hid product="PMU tdie1" temp=70|again|ThermalGpuHot/warning
 burning|smc key=Tg0U type="flt " bytes=0000d242|again|ThermalGpuHot/warning,ThermalGpuCritical/critical
 both-failing|fault client;smc service=refused|again|ThermalNoGpuReading/warning
-keythermal-crashes||crashing|
+keythermal-crashes||crashing|ThermalProbeFailing/warning
 stopped||once|ThermalReadingsStale/warning
 missing||none|ThermalReadingsAbsent/warning
 END
