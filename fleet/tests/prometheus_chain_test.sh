@@ -13,16 +13,16 @@
 # their alerts: a hot GPU, a critical one, both probes failing, a writer that
 # stopped, a file that is missing, and one whose keythermal crashes on every
 # run, which starts ThermalProbeFailing alone: its hidthermal's readings
-# arrive, beside the failure of keythermal. Else this machine, healthy, and the stopped and
-# missing ones. The first healthy Mac's textfile directory also holds
-# another team's file, which defines a family of its own with its own help
-# text; and a Linux server's node_exporter, with a textfile directory and
-# no thermal.prom, is scraped by a job of its own ("node"): neither may
+# arrive, beside the failure of keythermal. Else this machine, healthy, and
+# the stopped and missing ones. The first healthy Mac's textfile directory
+# also holds another team's file, which defines a family of its own with
+# its own help text; and a Linux server's node_exporter, with a textfile
+# directory and no thermal.prom, is scraped by a job of its own ("node"): neither may
 # change a reading or start an alert. From Prometheus's HTTP API the test reads back the
 # samples the probes' lines give (as numbers, whichever jq wrote the expected
-# side), the hottest GPU reading of each Mac, and the alerts pending (each
-# needs minutes to fire); then the queries of the shipped dashboard, each
-# panel's for a healthy, a hot and a blind Mac. Everything listens on 127.0.0.1 at ports free at
+# side), the hottest GPU reading of each Mac, the probes' failures, and the
+# alerts pending (each needs minutes to fire); then the queries of the
+# shipped dashboard, each panel's for a healthy, a hot and a blind Mac. Everything listens on 127.0.0.1 at ports free at
 # the time, lives in the scratch directory, and is stopped on every way out.
 # The programs are looked for in UNPACKED_BIN (where tools/install-deps
 # unpacks Debian's packages), then on the PATH.
