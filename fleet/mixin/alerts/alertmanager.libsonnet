@@ -28,9 +28,9 @@
     // A Mac's critical alert says all its warning would: the same Mac,
     // scraped by the same job (two Macs of one name in two jobs are two
     // Macs), of the same cluster and Prometheus. Beside ThermalGpuCritical
-    // only ThermalGpuHot and ThermalProbeFailing (of the Mac's other probe)
-    // can be active: the hot, no-reading and failing alerts need fresh
-    // readings, the stale and absent ones their absence. There is no rule
+    // only ThermalGpuHot and ThermalProbeFailing can be active: the hot,
+    // no-reading and failing alerts need fresh readings, the stale and
+    // absent ones their absence. There is no rule
     // among the warnings: when both probes fail, ThermalNoGpuReading and
     // the two ThermalProbeFailing are all sent, the one saying that the GPU
     // goes unread, the others why.
