@@ -51,6 +51,13 @@
     // fifteen minutes is sixty runs without one.
     noGpuReadingFor: '15m',
 
+    // ThermalProbeFailing: a probe that fails in every run of the writer
+    // (thermal_probes_run_failure_info), for 15 minutes, while the readings
+    // are fresh: sixty runs in a row, so a probe that fails once (a run
+    // that hit the time limit under load) and then runs again is no alert,
+    // and a crash on some model, or a hang, is.
+    probeFailingFor: '15m',
+
     // ThermalReadingsStale: thermal.prom not rewritten within freshWindow,
     // for 1 minute: exactly when the readings stop being fresh, so a hot
     // alert that ends because its readings froze hands over to this one a

@@ -11,18 +11,18 @@
 # healthy Macs, on which no alert may be pending or firing (though on several
 # of them one probe never reads); and broken ones that must start exactly
 # their alerts: a hot GPU, a critical one, both probes failing, a writer that
-# stopped, a file that is missing; and one whose keythermal crashes on every
-# run, which starts none: its hidthermal's readings arrive, beside the
-# failure of keythermal. Else this machine, healthy, and the stopped and
-# missing ones. The first healthy Mac's textfile directory also holds
-# another team's file, which defines a family of its own with its own help
-# text; and a Linux server's node_exporter, with a textfile directory and
-# no thermal.prom, is scraped by a job of its own ("node"): neither may
+# stopped, a file that is missing, and one whose keythermal crashes on every
+# run, which starts ThermalProbeFailing alone: its hidthermal's readings
+# arrive, beside the failure of keythermal. Else this machine, healthy, and
+# the stopped and missing ones. The first healthy Mac's textfile directory
+# also holds another team's file, which defines a family of its own with
+# its own help text; and a Linux server's node_exporter, with a textfile
+# directory and no thermal.prom, is scraped by a job of its own ("node"): neither may
 # change a reading or start an alert. From Prometheus's HTTP API the test reads back the
 # samples the probes' lines give (as numbers, whichever jq wrote the expected
-# side), the hottest GPU reading of each Mac, and the alerts pending (each
-# needs minutes to fire); then the queries of the shipped dashboard, each
-# panel's for a healthy, a hot and a blind Mac. Everything listens on 127.0.0.1 at ports free at
+# side), the hottest GPU reading of each Mac, the probes' failures, and the
+# alerts pending (each needs minutes to fire); then the queries of the
+# shipped dashboard, each panel's for a healthy, a hot and a blind Mac. Everything listens on 127.0.0.1 at ports free at
 # the time, lives in the scratch directory, and is stopped on every way out.
 # The programs are looked for in UNPACKED_BIN (where tools/install-deps
 # unpacks Debian's packages), then on the PATH.
@@ -40,6 +40,8 @@ find_alertmanager "$unpacked_bin"
 # The deadline is a bound against a hang, not a measure: a slow, loaded
 # machine may take its time.
 deadline=$(($(date +%s) + 240))
+# Every write time of the writers falls after this one.
+began=$(date +%s)
 
 exporter_of() { # DIR
 	exec "$exporter" --web.listen-address="127.0.0.1:$port" --collector.disable-defaults \
@@ -81,7 +83,7 @@ if [ "$simulated" = 1 ]; then
 hot|hid product="GPU Junction" temp=96.5;hid product="PMU tdie1" temp=70|again|ThermalGpuHot/warning
 burning|smc key=Tg0U type="flt " bytes=0000d242|again|ThermalGpuHot/warning,ThermalGpuCritical/critical
 both-failing|fault client;smc service=refused|again|ThermalNoGpuReading/warning
-keythermal-crashes||crashing|
+keythermal-crashes||crashing|ThermalProbeFailing/warning
 stopped||once|ThermalReadingsStale/warning
 missing||none|ThermalReadingsAbsent/warning
 END
@@ -317,13 +319,14 @@ awk 'NR == FNR { fresh[$1] = 1; next } ($2 in fresh) { print $2 "\t" $3 }' \
 	"$scratch/fresh.list" "$scratch/want.hottest" | sort -t "$tab" -k2,2gr > "$scratch/fresh.hottest"
 
 # promised TITLE MACHINE: the series the panel TITLE promises for MACHINE,
-# "LEGEND<tab>VALUE" (VALUE + for any count above 0), sorted; fails for a
-# panel of no promise.
+# "LEGEND<tab>VALUE" (VALUE + for any count above 0, LOW..HIGH for any
+# value from LOW to HIGH), sorted; fails for a panel of no promise.
 promised() {
 	case $1 in
 	"Macs reporting" | "Macs without a GPU reading" | "Macs by probe status" | "Hottest fresh Macs" | \
-		"The fleet's GPU: 95th percentile and hottest" | "GPU readings by probe" | "SoC temperature" | \
-		"Readings counted" | "Probe status" | "Freshness: rewrites of thermal.prom") ;;
+		"The fleet's GPU: 95th percentile and hottest" | "Probes failing" | "GPU readings by probe" | \
+		"SoC temperature" | "Readings counted" | "Probe status" | "Freshness: rewrites of thermal.prom" | \
+		"Last write, by the Mac's clock") ;;
 	*) return 1 ;;
 	esac
 	case $1 in
@@ -341,6 +344,10 @@ promised() {
 				rank = 0.95 * (n - 1); lo = int(rank); hi = (lo + 1 < n) ? lo + 1 : lo
 				printf "95th percentile\t%.10g\nhottest\t%.10g\n", v[lo] + (v[hi] - v[lo]) * (rank - lo), v[n - 1]
 			}' ;;
+	# "MACHINE PROBE REASON DETAIL", of the fresh Macs.
+	"Probes failing")
+		awk 'NR == FNR { fresh[$1] = 1; next } ($1 in fresh) { print $0 "\t1" }' \
+			"$scratch/fresh.list" "$scratch/want.failures" ;;
 	"GPU readings by probe" | "SoC temperature" | "Readings counted" | "Probe status")
 		jq -r --arg title "$1" --arg m "$2" 'select(.machine == $m) | .labels as $l | .value as $v
 			| if $title == "GPU readings by probe" then
@@ -352,6 +359,9 @@ promised() {
 			  else select(.family == "thermal_probes_status_info") | "\($l.probe) \($l.status)" end
 			| "\(.)\t\($v)"' "$scratch/readings.json" ;;
 	"Freshness: rewrites of thermal.prom") printf 'thermal.prom\t+\n' ;;
+	# In milliseconds, as Grafana's date units read it: a write since the
+	# test began, by this machine's clock.
+	"Last write, by the Mac's clock") printf 'last write\t%s000..%s000\n' "$began" "$(date +%s)" ;;
 	esac | sort
 }
 
@@ -376,7 +386,8 @@ shown() {
 		| "\($shown)\t\(if .value then .value[1] else .values[-1][1] end)"' "$scratch/panel.answer" | sort
 }
 # agree WANT GOT: the same legends, with values equal as numbers (+: above
-# 0), or with APPROXIMATE=1 (this machine's moving temperatures) any.
+# 0; LOW..HIGH: from LOW to HIGH), or with APPROXIMATE=1 (this machine's
+# moving temperatures) any.
 agree() {
 	awk -F '\t' -v approximate="${APPROXIMATE:-0}" '
 		FNR == NR { want[$1] = $2; next }
@@ -385,6 +396,10 @@ agree() {
 			for (k in want) {
 				if (!(k in got)) exit 1
 				if (want[k] == "+") { if (got[k] + 0 <= 0) exit 1 }
+				else if (want[k] ~ /[.][.]/) {
+					split(want[k], range, /[.][.]/)
+					if (got[k] + 0 < range[1] + 0 || got[k] + 0 > range[2] + 0) exit 1
+				}
 				else if (!approximate && (want[k] - got[k] > 1e-9 || got[k] - want[k] > 1e-9)) exit 1
 			}
 			for (k in got) if (!(k in want)) exit 1

@@ -25,6 +25,7 @@ local inWords(duration) =
       gpuCriticalWindowWords: inWords(config.gpuCriticalWindow),
       gpuCriticalForWords: inWords(config.gpuCriticalFor),
       noGpuReadingForWords: inWords(config.noGpuReadingFor),
+      probeFailingForWords: inWords(config.probeFailingFor),
       staleForWords: inWords(config.staleFor),
       stoppedHotForWords: inWords(config.stoppedHotFor),
       absentForWords: inWords(config.absentFor),
@@ -84,6 +85,23 @@ local inWords(duration) =
             config.noGpuReadingFor,
             'A Mac gives no GPU reading.',
             'Neither hidthermal nor keythermal has read the GPU of {{ $labels.instance }} for %(noGpuReadingForWords)s, though its readings are fresh. They report: {{ range $i, $s := query (printf "thermal_probes_status_info{instance=%%q,job=%%q}" $labels.instance $labels.job) | sortByLabel "probe" }}{{ if $i }}, {{ end }}{{ $s.Labels.probe }} {{ $s.Labels.status }}{{ end }}.',
+          ),
+          // A probe that fails in every run of the writer, while the file
+          // is rewritten: the writer leaves it out and says how in
+          // thermal_probes_run_failure_info. One alert per Mac and probe,
+          // whatever the reason of each run (a probe that crashes one run
+          // and hangs the next keeps its alert); the description gives the
+          // reason and detail of the last run. Not held back when both
+          // probes fail: ThermalNoGpuReading then says that the GPU goes
+          // unread, these two say why. A frozen file that holds a failure
+          // is ThermalReadingsStale's.
+          alert(
+            'ThermalProbeFailing',
+            'warning',
+            'max without (reason, detail) (thermal_probes_run_failure_info) and on (instance, job) instance:thermal_readings:fresh',
+            config.probeFailingFor,
+            'A thermal probe keeps failing on a Mac.',
+            '{{ $labels.probe }} has failed on {{ $labels.instance }} in every run of the writer for %(probeFailingForWords)s, though its readings are fresh: its readings are left out of thermal.prom. {{ range query (printf "thermal_probes_run_failure_info{instance=%%q,job=%%q,probe=%%q}" $labels.instance $labels.job $labels.probe) }}Its last run: {{ .Labels.reason }}{{ with .Labels.detail }} {{ . }}{{ end }}.{{ end }}',
           ),
           // The file is there but not rewritten: its job stopped
           // (instance:thermal_readings:stale).
