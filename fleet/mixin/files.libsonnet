@@ -4,10 +4,11 @@ function(mixin)
   local config = mixin._config;
   local yaml(value) = std.manifestYamlDoc(value, indent_array_in_object=true, quote_keys=false) + '\n';
 
-  // One file: the groups of the rules and of the alerts, those of one name
-  // made one group, its recording rules first, so that an alert reads them
-  // as evaluated the same time.
-  local groups = mixin.prometheusRules.groups + mixin.prometheusAlerts.groups;
+  // One file: the groups of the rules and of the alerts, an alerts' group
+  // joined to the recording rules' group it names (evaluatedWith), after
+  // its rules, so that an alert reads them as evaluated the same time.
+  local within(g) = g { name: if std.objectHasAll(g, 'evaluatedWith') then g.evaluatedWith else g.name };
+  local groups = [within(g) for g in mixin.prometheusRules.groups + mixin.prometheusAlerts.groups];
   local names = std.foldl(function(seen, g) if std.member(seen, g.name) then seen else seen + [g.name], groups, []);
   local merged = [
     {

@@ -28,6 +28,14 @@ for file in $generated; do
 		fail "$file is not what the mixin generates (run fleet/mixin/generate; - kept, + generated): $(diff -u "$fleet/$file" "$scratch/default/$file" | sed '1,2d' | head -n 20)"
 done
 
+# The mixin's rules and alerts loaded side by side, as kube-prometheus puts
+# a mixin's prometheusRules and prometheusAlerts in one PrometheusRule: no
+# group name twice, and promtool accepts the file.
+jsonnet -S -e "std.manifestYamlDoc({ local m = import '$fleet/mixin/mixin.libsonnet', groups: m.prometheusRules.groups + m.prometheusAlerts.groups })" \
+	> "$scratch/side-by-side.yml" 2> "$scratch/out" || fail "the mixin's groups cannot be read: $(cat "$scratch/out")"
+"$promtool" check rules "$scratch/side-by-side.yml" > "$scratch/out" 2>&1 ||
+	fail "the mixin's rules and alerts side by side are refused: $(cat "$scratch/out")"
+
 # The dashboard as Grafana's JSON model has it: a schemaVersion, a data
 # source variable of Prometheus and a Mac variable that queries it, and
 # panels of unique ids within the 24 columns, each of whose targets has a

@@ -48,7 +48,11 @@ local inWords(duration) =
     },
     groups+: [
       {
-        name: 'thermal',
+        // A name of its own, so that the rules and the alerts can be loaded
+        // side by side (a PrometheusRule of both, as kube-prometheus builds
+        // one); the kept file evaluates them in the recording rules' group.
+        name: 'thermal-alerts',
+        evaluatedWith:: 'thermal',
         rules: [
           alert(
             'ThermalGpuHot',
@@ -84,7 +88,7 @@ local inWords(duration) =
             'instance:thermal_readings:fresh unless on (instance, job) instance:thermal_gpu_celsius:max',
             config.noGpuReadingFor,
             'A Mac gives no GPU reading.',
-            'Neither hidthermal nor keythermal has read the GPU of {{ $labels.instance }} for %(noGpuReadingForWords)s, though its readings are fresh. They report: {{ range $i, $s := query (printf "thermal_probes_status_info{instance=%%q,job=%%q}" $labels.instance $labels.job) | sortByLabel "probe" }}{{ if $i }}, {{ end }}{{ $s.Labels.probe }} {{ $s.Labels.status }}{{ end }}.',
+            'Neither hidthermal nor keythermal has read the GPU of {{ $labels.instance }} for %(noGpuReadingForWords)s, though its readings are fresh.{{ with query (printf "thermal_probes_status_info{instance=%%q,job=%%q}" $labels.instance $labels.job) }} They report: {{ range $i, $s := . | sortByLabel "probe" }}{{ if $i }}, {{ end }}{{ $s.Labels.probe }} {{ $s.Labels.status }}{{ end }}.{{ end }}{{ range query (printf "thermal_probes_run_failure_info{instance=%%q,job=%%q}" $labels.instance $labels.job) | sortByLabel "probe" }} {{ .Labels.probe }} failed to run: {{ .Labels.reason }}{{ with .Labels.detail }} {{ . }}{{ end }}.{{ end }}',
           ),
           // A probe that fails in every run of the writer, while the file
           // is rewritten: the writer leaves it out and says how in
