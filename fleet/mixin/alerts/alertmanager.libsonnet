@@ -27,10 +27,11 @@
     ],
     // A Mac's critical alert says all its warning would: the same Mac,
     // scraped by the same job (two Macs of one name in two jobs are two
-    // Macs), of the same cluster and Prometheus. Among these alerts only
-    // ThermalGpuCritical is critical, and only ThermalGpuHot can be active
-    // beside it: the hot and no-reading alerts need fresh readings, the
-    // stale and absent ones their absence.
+    // Macs), of the same cluster and Prometheus. Two of these alerts are
+    // critical: beside ThermalGpuCritical only ThermalGpuHot can be active,
+    // beside ThermalReadingsStoppedHot only ThermalReadingsStale, as the hot
+    // and no-reading alerts need fresh readings, the stale, stopped-hot and
+    // absent ones their absence.
     inhibit_rules: [
       {
         source_matchers: routing + ['severity="critical"'],
