@@ -58,8 +58,9 @@ function(mixin)
       # receivers and the inhibit rule are the thermal alerts': with an
       # Alertmanager you already run, merge-route (beside this file) adds
       # them to your configuration, the route after your routes at the top
-      # that continue and before the first that does not (a catch-all), as
-      # fleet/README.md says. The route matches the thermal
+      # that continue and before the first that does not (a catch-all), the
+      # receivers you lack (one of yours of the same name is used as it
+      # is), as fleet/README.md says. The route matches the thermal
       # alerts alone, by their label %(routingWords)s (never by name), so
       # every other alert of yours passes it by.
       #

@@ -10,8 +10,11 @@
 # alert reaches its thermal receiver and the archive, and every other alert,
 # other teams' alerts named Thermal... too, reaches exactly the receivers
 # it reached before the merge. A bare configuration (one receiver, no
-# routes, no inhibit rules) takes the route as well; a file merged already,
-# or written in flow style, is refused. amtool is looked for in
+# routes, no inhibit rules) takes the route as well; a file merged already
+# (its route there), or written in flow style, is refused. A _config whose
+# receivers are the company's own (fleet/mixin/generate) merges with those
+# used as they are and only the others added, and merge-route names on
+# standard error the receivers it added empty. amtool is looked for in
 # UNPACKED_BIN (where tools/install-deps unpacks Debian's
 # prometheus-alertmanager), then on the PATH.
 set -u
@@ -20,10 +23,17 @@ fleet=$1 company=$2 unpacked_bin=$3
 stack_program amtool "$unpacked_bin" amtool
 
 for awk in $awks; do
-	AWK=$awk sh "$fleet/merge-route" "$company" > "$scratch/merged.$awk" 2> "$scratch/err" ||
-		fail "merge-route under $awk: $(cat "$scratch/err")"
+	AWK=$awk sh "$fleet/merge-route" "$company" > "$scratch/merged.$awk" 2> "$scratch/err.$awk" ||
+		fail "merge-route under $awk: $(cat "$scratch/err.$awk")"
 done
 merged=$scratch/merged.awk
+# The receivers it adds have no notification settings: it says so, in one
+# line that names them.
+grep 'receivers' "$scratch/err.awk" > "$scratch/said"
+if [ "$(wc -l < "$scratch/said")" -ne 1 ] ||
+	! grep -q 'thermal-critical, thermal-warning empty.*notification settings' "$scratch/said"; then
+	fail "merge-route does not say in one line that it added thermal-critical and thermal-warning empty: $(cat "$scratch/err.awk")"
+fi
 for awk in $awks; do
 	cmp -s "$merged" "$scratch/merged.$awk" || fail "merge-route writes another file under $awk than under awk"
 done
@@ -104,10 +114,48 @@ for labels in "thermal-critical alertname=ThermalGpuCritical component=thermal-p
 	[ "$got" = "$want" ] || fail "in the merged bare configuration, $* goes to $got, not to $want"
 done
 
-# Refused, with the reason and no output: a file merged already, and a
-# route in flow style.
+# A _config that points the route at the company's own receivers, one or
+# both: those are used as they are, only the others are added (and said
+# to be empty), and the alerts reach the company's receivers. As
+# "CONFIG WARNING_RECEIVER CRITICAL_RECEIVER ADDED_EMPTY" (- for none).
+need jsonnet
+while read -r name warning critical added; do
+	printf "(import '%s') + { _config+:: { warningReceiver: '%s', criticalReceiver: '%s' } }\n" \
+		"$fleet/mixin/mixin.libsonnet" "$warning" "$critical" > "$scratch/$name.jsonnet"
+	"$fleet/mixin/generate" "$scratch/$name.jsonnet" "$scratch/$name" > "$scratch/out" 2>&1 ||
+		fail "fleet/mixin/generate on $name: $(cat "$scratch/out")"
+	sh "$fleet/merge-route" "$company" "$scratch/$name/alertmanager.yml" > "$scratch/$name-merged.yml" 2> "$scratch/err" || {
+		fail "merge-route refuses the route to the company's receivers ($name): $(cat "$scratch/err")"
+		continue
+	}
+	"$amtool" check-config "$scratch/$name-merged.yml" > "$scratch/out" 2>&1 ||
+		fail "amtool check-config on $name merged: $(cat "$scratch/out")"
+	if [ "$added" = - ]; then
+		grep 'added' "$scratch/err" && fail "merge-route ($name) says it added receivers, though the company has both"
+	else
+		grep -q "added the receivers $added empty" "$scratch/err" ||
+			fail "merge-route ($name) does not say it added $added alone empty: $(cat "$scratch/err")"
+	fi
+	for labels in "$critical alertname=ThermalGpuCritical severity=critical" "$warning alertname=ThermalGpuHot severity=warning"; do
+		# shellcheck disable=SC2086
+		set -- $labels
+		want=archive,$1
+		shift
+		got=$(routes "$scratch/$name-merged.yml" component=thermal-probes instance=mac-01:9100 job=macos "$@")
+		[ "$got" = "$want" ] || fail "merged with $name, $* goes to $got, not to $want"
+	done
+	got=$(routes "$scratch/$name-merged.yml" alertname=KubePodCrashLooping namespace=payments severity=critical)
+	[ "$got" = "$(routes "$company" alertname=KubePodCrashLooping namespace=payments severity=critical)" ] ||
+		fail "merged with $name, the company's critical Kubernetes alert goes to $got"
+done <<'END'
+own-critical thermal-warning ops-pager thermal-warning
+own-both linux-nodes ops-pager -
+END
+
+# Refused, with the reason and no output: a file merged already (also one
+# that took no receiver), and a route in flow style.
 printf 'route: {receiver: team}\nreceivers:\n  - name: team\n' > "$scratch/flow.yml"
-for refused in "$merged:merged already" "$scratch/flow.yml:flow style"; do
+for refused in "$merged:merged already" "$scratch/own-both-merged.yml:merged already" "$scratch/flow.yml:flow style"; do
 	file=${refused%:*} reason=${refused##*:}
 	if sh "$fleet/merge-route" "$file" > "$scratch/out" 2> "$scratch/err"; then
 		fail "merge-route takes $file"

@@ -10,7 +10,10 @@
 # tests (variant.test.yml), which a rule file of the defaults fails; its
 # Alertmanager route takes the alerts of its own routing label, never the
 # defaults', and groups them by its own labels; its dashboard reads its own
-# Macs. promtool and amtool are
+# Macs. The README's example of a _config of one's own, run as it says
+# (its file and its command, read from FLEET_DIR/README.md) in a directory
+# of its own, outside the clone and with no JSONNET_PATH, generates rules
+# of that _config. promtool and amtool are
 # looked for in UNPACKED_BIN, then on the PATH.
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -87,6 +90,32 @@ jq -r '.templating.list[].query, .panels[].targets[]?.expr | select(type == "str
 	| select(test("thermal_probes_|node_textfile_|label_values")) | select(contains("job=\"buildfarm\"") | not)' \
 	"$scratch/variant/dashboards/thermal-probes.json" > "$scratch/unselected"
 [ ! -s "$scratch/unselected" ] || fail "the variant's dashboard queries other Macs than its own: $(cat "$scratch/unselected")"
+
+# The README's example: the block after its "for example `my-macs.jsonnet`:"
+# as my-macs.jsonnet, and the arguments of its command that generates from
+# it, run there.
+example="$scratch/a user/my-macs.jsonnet"
+mkdir -p "$(dirname "$example")"
+awk 'found && /^    / { print substr($0, 5); block = 1; next }
+	found && block && /[^ ]/ { exit }
+	/for example `my-macs\.jsonnet`:$/ { found = 1 }' "$fleet/README.md" > "$example"
+words=$(sed -n 's|^    fleet/mixin/generate \(my-macs\.jsonnet [^#]*\)#.*|\1|p' "$fleet/README.md")
+selector=$(sed -n "s/^ *macSelector: '\(.*\)',\$/\1/p" "$example")
+if [ -z "$words" ] || [ -z "$selector" ]; then
+	fail "no example of a _config of one's own (its file with a macSelector, its command) in the README: '$words', $(cat "$example")"
+else
+	# shellcheck disable=SC2086 # the README's words
+	set -- $words
+	rules=$(dirname "$example")/$2/thermal-rules.yml
+	# shellcheck disable=SC2086
+	if ! (cd "$(dirname "$example")" && env -u JSONNET_PATH "$fleet/mixin/generate" $words) > "$scratch/out" 2>&1; then
+		fail "the README's example of a _config does not generate: $(cat "$scratch/out")"
+	elif ! "$promtool" check rules "$rules" > "$scratch/out" 2>&1; then
+		fail "promtool check rules on the README's example: $(cat "$scratch/out")"
+	else
+		grep -qF "up{$selector}" "$rules" || fail "the README's example generates rules of other Macs than $selector"
+	fi
+fi
 
 config=$scratch/variant/alertmanager.yml
 "$amtool" check-config "$config" > "$scratch/out" 2>&1 || fail "amtool check-config on the variant: $(cat "$scratch/out")"

@@ -27,13 +27,14 @@
     ],
     // A Mac's critical alert says all its warning would: the same Mac,
     // scraped by the same job (two Macs of one name in two jobs are two
-    // Macs), of the same cluster and Prometheus. Beside ThermalGpuCritical
-    // only ThermalGpuHot and ThermalProbeFailing can be active: the hot,
-    // no-reading and failing alerts need fresh readings, the stale and
-    // absent ones their absence. There is no rule
-    // among the warnings: when both probes fail, ThermalNoGpuReading and
-    // the two ThermalProbeFailing are all sent, the one saying that the GPU
-    // goes unread, the others why.
+    // Macs), of the same cluster and Prometheus. Two of these alerts are
+    // critical: beside ThermalGpuCritical only ThermalGpuHot and
+    // ThermalProbeFailing can be active, beside ThermalReadingsStoppedHot
+    // only ThermalReadingsStale, as the hot, no-reading and failing alerts
+    // need fresh readings, the stale, stopped-hot and absent ones their
+    // absence. There is no rule among the warnings: when both probes fail,
+    // ThermalNoGpuReading and the two ThermalProbeFailing are all sent, the
+    // one saying that the GPU goes unread, the others why.
     inhibit_rules: [
       {
         source_matchers: routing + ['severity="critical"'],
