@@ -21,12 +21,7 @@ stack_program amtool "$unpacked_bin" amtool
 find_alertmanager "$unpacked_bin"
 
 "$amtool" check-config "$config" > "$scratch/out" 2>&1 || fail "amtool check-config: $(cat "$scratch/out")"
-while read -r receiver labels; do
-	# shellcheck disable=SC2086 # the labels are words
-	"$amtool" config routes test --config.file="$config" --verify.receivers="$receiver" \
-		$labels > "$scratch/out" 2>&1 ||
-		fail "$labels does not go to $receiver alone: $(cat "$scratch/out")"
-done <<'END'
+routed_alone "$config" <<'END'
 thermal-critical alertname=ThermalGpuCritical component=thermal-probes instance=mac:9100 job=macos severity=critical
 thermal-warning alertname=ThermalGpuHot component=thermal-probes instance=mac:9100 job=macos severity=warning
 thermal-warning alertname=ThermalReadingsStale component=thermal-probes instance=mac:9100 job=macos severity=warning

@@ -60,6 +60,17 @@ stack_program() {
 	echo "$var: $found ($("$found" --version 2>&1 | head -n 1))"
 }
 
+# routed_alone CONFIG: each line of standard input, "RECEIVER LABEL=VALUE...",
+# is routed by CONFIG to RECEIVER alone (amtool config routes test, the
+# amtool of stack_program); a failure for each line that is not.
+routed_alone() {
+	while read -r receiver labels; do
+		# shellcheck disable=SC2086 # the labels are words
+		"$amtool" config routes test --config.file="$1" --verify.receivers="$receiver" \
+			$labels > "$scratch/routed" 2>&1 ||
+			fail "$1 does not route $labels to $receiver alone: $(cat "$scratch/routed")"
+	done
+}
 # find_alertmanager UNPACKED_BIN: $alertmanager, looked for as stack_program
 # does, and alertmanager_of CONFIG DATA_DIR, which runs it for serve on
 # 127.0.0.1:$port with no cluster port.

@@ -119,12 +119,7 @@ fi
 
 config=$scratch/variant/alertmanager.yml
 "$amtool" check-config "$config" > "$scratch/out" 2>&1 || fail "amtool check-config on the variant: $(cat "$scratch/out")"
-while read -r receiver labels; do
-	# shellcheck disable=SC2086 # the labels are words
-	"$amtool" config routes test --config.file="$config" --verify.receivers="$receiver" \
-		$labels > "$scratch/out" 2>&1 ||
-		fail "the variant's route does not send $labels to $receiver alone: $(cat "$scratch/out")"
-done <<'END'
+routed_alone "$config" <<'END'
 thermal-critical alertname=ThermalGpuCritical team=render instance=mac:9100 job=buildfarm severity=critical
 thermal-warning alertname=ThermalGpuHot team=render instance=mac:9100 job=buildfarm severity=warning
 default alertname=ThermalGpuHot component=thermal-probes instance=mac:9100 job=macos severity=warning
