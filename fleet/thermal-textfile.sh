@@ -171,7 +171,13 @@ ran=
 for probe in hidthermal keythermal; do
 	run "$probe"
 	if [ -s "$tmp.$probe.err" ]; then
-		while IFS= read -r said; do say "$probe: $said"; done < "$tmp.$probe.err"
+		# A probe names itself in its own messages; others get its name.
+		while IFS= read -r said; do
+			case $said in
+			"$probe: "*) say "$said" ;;
+			*) say "$probe: $said" ;;
+			esac
+		done < "$tmp.$probe.err"
 	fi
 	if [ -n "$failure" ]; then
 		# shellcheck disable=SC2086 # REASON and DETAIL, as two words

@@ -161,7 +161,9 @@ if command -v dash > /dev/null 2>&1 && real_setsid=$(command -v setsid); then
 fi
 
 # What a probe prints on standard error is in the log, its lines stamped.
-stand_in keythermal 'echo "first word" >&2; echo "second word" >&2; exec "$BIN/keythermal"'
+# A line in which the probe names itself, as the probes' own messages do,
+# is not given its name twice.
+stand_in keythermal 'echo "first word" >&2; echo "keythermal: second word" >&2; exec "$BIN/keythermal"'
 PATH=$scratch/probes:/usr/bin:/bin sh "$writer" "$out" 2> "$scratch/err" ||
 	fail "with a probe that says something, the writer fails: $(cat "$scratch/err")"
 printf 'keythermal: first word\nkeythermal: second word\n' > "$scratch/said"
