@@ -84,6 +84,15 @@ scrape() {
 		fail "$filter: node_exporter could not parse the filter's text for: $1 $(cat "$scratch/exporter.log")"
 }
 
+# served TEXT WHAT LINE...: TEXT scraped, and each LINE's members among the
+# samples; a failure that names WHAT when the filter refuses TEXT.
+served() {
+	text=$1 what=$2
+	shift 2
+	scrape "$text" || { fail "$filter refused $what: $(cat "$scratch/filter.err")"; return; }
+	for one; do roundtrip "$one"; done
+}
+
 # roundtrip LINE: LINE's members are in $scratch/metrics as their samples.
 roundtrip() {
 	line=$1
@@ -131,13 +140,8 @@ live() {
 	unset THERMAL_SIM_PROFILE
 	printf '%s\n' "$hid" | "$check_output" hid || fail "hidthermal printed no valid line: $hid"
 	printf '%s\n' "$smc" | "$check_output" smc || fail "keythermal printed no valid line: $smc"
-	if scrape "$hid
-$smc"; then
-		roundtrip "$hid"
-		roundtrip "$smc"
-	else
-		fail "$filter refused the probes' lines: $(cat "$scratch/filter.err")"
-	fi
+	served "$hid
+$smc" "the probes' lines" "$hid" "$smc"
 }
 # The filter under every awk at hand in turn. (The loop's body is not
 # indented: it holds here-documents and two-line strings.)
@@ -171,13 +175,8 @@ printf '%s\n' "$HID_SAMPLES" > "$scratch/hid_samples"
 while IFS= read -r hid_line; do
 	smc_line=$(printf '%s\n' "$SMC_SAMPLES" | sed -n "$((i % smc_count + 1))p")
 	i=$((i + 1))
-	if scrape "$hid_line
-$smc_line"; then
-		roundtrip "$hid_line"
-		roundtrip "$smc_line"
-	else
-		fail "$filter refused: $hid_line $smc_line: $(cat "$scratch/filter.err")"
-	fi
+	served "$hid_line
+$smc_line" "$hid_line $smc_line" "$hid_line" "$smc_line"
 done < "$scratch/hid_samples"
 
 # The logger's lines, in the other order, with a program's earlier line
@@ -185,14 +184,9 @@ done < "$scratch/hid_samples"
 old='{"time":"2026-12-15T06:00:00Z","probe":"hidthermal","gpu_core_c":30.00,"gpu_hotspot_c":null,"soc_c":null,"gpu_sensors":1,"soc_sensors":0,"status":"ok"}'
 new='{"time":"2026-12-15T06:00:10Z","probe":"hidthermal","gpu_core_c":null,"gpu_hotspot_c":null,"soc_c":null,"gpu_sensors":0,"soc_sensors":0,"status":"sensors_unavailable"}'
 smc_line='{"time":"2026-12-15T06:00:10Z","probe":"keythermal","status":"ok","gpu_smc_c":55.25,"gpu_sensor_count":3}'
-if scrape "$old
+served "$old
 $smc_line
-$new"; then
-	roundtrip "$new"
-	roundtrip "$smc_line"
-else
-	fail "$filter refused the logger's lines: $(cat "$scratch/filter.err")"
-fi
+$new" "the logger's lines" "$new" "$smc_line"
 done
 
 # Names, labels, help texts and types, as a collector serves them, the same
