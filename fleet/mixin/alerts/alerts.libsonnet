@@ -18,17 +18,11 @@ local inWords(duration) =
 {
   prometheusAlerts+:: {
     local config = $._config,
+    // Each window and duration of _config in words, as KEYWords.
     local words = config {
-      freshWindowWords: inWords(config.freshWindow),
-      gpuHotWindowWords: inWords(config.gpuHotWindow),
-      gpuHotForWords: inWords(config.gpuHotFor),
-      gpuCriticalWindowWords: inWords(config.gpuCriticalWindow),
-      gpuCriticalForWords: inWords(config.gpuCriticalFor),
-      noGpuReadingForWords: inWords(config.noGpuReadingFor),
-      probeFailingForWords: inWords(config.probeFailingFor),
-      staleForWords: inWords(config.staleFor),
-      stoppedHotForWords: inWords(config.stoppedHotFor),
-      absentForWords: inWords(config.absentFor),
+      [key + 'Words']: inWords(config[key])
+      for key in std.objectFields(config)
+      if std.endsWith(key, 'Window') || std.endsWith(key, 'For')
     },
     // threshold and window (hidden: the header of the rule file states
     // them) where the alert has them.
@@ -46,6 +40,19 @@ local inWords(duration) =
         dashboard_url: '%s/d/%s?var-mac={{ $labels.instance | urlquery }}' % [config.dashboardURL, config.dashboardUID],
       },
     },
+    // An alert on a Mac's mean GPU reading over WINDOW above THRESHOLD,
+    // of the Macs whose readings are READINGS (fresh or stale).
+    local meanAbove(name, severity, window, threshold, readings, duration, summary, description) =
+      alert(
+        name,
+        severity,
+        'avg_over_time(instance:thermal_gpu_celsius:max[%s]) > %s and on (instance, job) instance:thermal_readings:%s' % [window, threshold, readings],
+        duration,
+        summary,
+        description,
+        threshold,
+        window,
+      ),
     groups+: [
       {
         // A name of its own, so that the rules and the alerts can be loaded
@@ -54,29 +61,29 @@ local inWords(duration) =
         name: 'thermal-alerts',
         evaluatedWith:: 'thermal',
         rules: [
-          alert(
+          meanAbove(
             'ThermalGpuHot',
             'warning',
-            'avg_over_time(instance:thermal_gpu_celsius:max[%(gpuHotWindow)s]) > %(gpuHotThreshold)s and on (instance, job) instance:thermal_readings:fresh',
+            config.gpuHotWindow,
+            config.gpuHotThreshold,
+            'fresh',
             config.gpuHotFor,
             "A Mac's GPU runs hot.",
             'The GPU of {{ $labels.instance }} has averaged {{ printf "%%.1f" $value }} °C over %(gpuHotWindowWords)s, above %(gpuHotThreshold)s °C for %(gpuHotForWords)s. Look at its load and its airflow.',
-            config.gpuHotThreshold,
-            config.gpuHotWindow,
           ),
           // The critical one has a name of its own: no name is used at two
           // severities, so that an inhibition by name and severity (as
           // kube-prometheus's) cannot hold back one Mac's warning with
           // another's critical.
-          alert(
+          meanAbove(
             'ThermalGpuCritical',
             'critical',
-            'avg_over_time(instance:thermal_gpu_celsius:max[%(gpuCriticalWindow)s]) > %(gpuCriticalThreshold)s and on (instance, job) instance:thermal_readings:fresh',
+            config.gpuCriticalWindow,
+            config.gpuCriticalThreshold,
+            'fresh',
             config.gpuCriticalFor,
             "A Mac's GPU is near its limit.",
             'The GPU of {{ $labels.instance }} has averaged {{ printf "%%.1f" $value }} °C over %(gpuCriticalWindowWords)s, above %(gpuCriticalThreshold)s °C for %(gpuCriticalForWords)s. Lighten its load now.',
-            config.gpuCriticalThreshold,
-            config.gpuCriticalWindow,
           ),
           // Fresh readings, none of them of the GPU: both probes fail on
           // this Mac. One probe alone failing is what some models always do,
@@ -122,15 +129,15 @@ local inWords(duration) =
           // ends with the readings' freshness; this one keeps the page a
           // page until the readings resume. Its own name: no alert name at
           // two severities.
-          alert(
+          meanAbove(
             'ThermalReadingsStoppedHot',
             'critical',
-            'avg_over_time(instance:thermal_gpu_celsius:max[%(gpuCriticalWindow)s]) > %(gpuCriticalThreshold)s and on (instance, job) instance:thermal_readings:stale',
+            config.gpuCriticalWindow,
+            config.gpuCriticalThreshold,
+            'stale',
             config.stoppedHotFor,
             "A Mac's readings stopped while its GPU was near its limit.",
             'The readings of {{ $labels.instance }} have not been rewritten for over %(freshWindowWords)s, for %(stoppedHotForWords)s, and its last GPU readings averaged {{ printf "%%.1f" $value }} °C over %(gpuCriticalWindowWords)s, above %(gpuCriticalThreshold)s °C. Lighten its load now, and restart its job.',
-            config.gpuCriticalThreshold,
-            config.gpuCriticalWindow,
           ),
           // node_exporter with its textfile collector answers, and serves
           // no thermal.prom.
