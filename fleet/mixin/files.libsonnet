@@ -4,19 +4,16 @@ function(mixin)
   local config = mixin._config;
   local yaml(value) = std.manifestYamlDoc(value, indent_array_in_object=true, quote_keys=false) + '\n';
 
-  // One file: the groups of the rules and of the alerts, an alerts' group
-  // joined to the recording rules' group it names (evaluatedWith), after
-  // its rules, so that an alert reads them as evaluated the same time.
-  local within(g) = g { name: if std.objectHasAll(g, 'evaluatedWith') then g.evaluatedWith else g.name };
-  local groups = [within(g) for g in mixin.prometheusRules.groups + mixin.prometheusAlerts.groups];
-  local names = std.foldl(function(seen, g) if std.member(seen, g.name) then seen else seen + [g.name], groups, []);
+  // One file: the groups of the recording rules, each followed by the rules
+  // of the alerts' groups that name it (evaluatedWith), so that an alert
+  // reads them as evaluated the same time; an alerts' group that names none
+  // (one a _config of your own adds) stands as it is.
+  local with(a) = if std.objectHasAll(a, 'evaluatedWith') then a.evaluatedWith else null;
+  local alerts = mixin.prometheusAlerts.groups;
   local merged = [
-    {
-      name: name,
-      rules: std.flattenArrays([g.rules for g in groups if g.name == name]),
-    }
-    for name in names
-  ];
+    g { rules+: std.flattenArrays([a.rules for a in alerts if with(a) == g.name]) }
+    for g in mixin.prometheusRules.groups
+  ] + [a for a in alerts if with(a) == null];
 
   // The defaults, one line an alert, for the top of the rule file.
   local defaults = std.join('', [
@@ -48,8 +45,8 @@ function(mixin)
     'alertmanager.yml': |||
       # Alertmanager's configuration for the alerts of thermal-rules.yml:
       # routed by severity, grouped so that many Macs with the same fault
-      # make one notification, a Mac's GPU warning held back while the same
-      # GPU is critical. Check it with "amtool check-config alertmanager.yml",
+      # make one notification, a Mac's thermal warnings held back while that
+      # Mac has a critical one. Check it with "amtool check-config alertmanager.yml",
       # and the routing with
       # "amtool config routes test --config.file=alertmanager.yml %(routingWords)s severity=critical".
       #

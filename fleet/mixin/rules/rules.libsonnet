@@ -2,6 +2,12 @@
 // hottest GPU reading of each, and the fleet at a glance.
 {
   prometheusRules+:: {
+    // thermal.prom's modification time, and COND of the Macs whose last
+    // scrape served the file.
+    local mtime = 'node_textfile_mtime_seconds{%(textfileSelector)s}' % $._config,
+    local served(cond) = '%s and %s and on (instance, job) thermal:mac:up' % [cond, mtime],
+    // The hottest GPU reading of each Mac whose readings are fresh.
+    local freshGpu = 'max by (instance) (instance:thermal_gpu_celsius:max and on (instance, job) instance:thermal_readings:fresh)',
     groups+: [
       {
         name: 'thermal',
@@ -19,7 +25,7 @@
           // that scrape on, not a window later.
           {
             record: 'instance:thermal_readings:fresh',
-            expr: 'changes(node_textfile_mtime_seconds{%(textfileSelector)s}[%(freshWindow)s]) > 0 and node_textfile_mtime_seconds{%(textfileSelector)s} and on (instance, job) thermal:mac:up' % $._config,
+            expr: served('changes(%s[%s]) > 0' % [mtime, $._config.freshWindow]),
           },
           // Whether they are stale: thermal.prom served by the last scrape,
           // and not rewritten within the window, on a Mac scraped at least
@@ -29,7 +35,7 @@
           // starts nor ends it.
           {
             record: 'instance:thermal_readings:stale',
-            expr: 'count_over_time(node_textfile_mtime_seconds{%(textfileSelector)s}[%(freshWindow)s]) >= 2 and changes(node_textfile_mtime_seconds{%(textfileSelector)s}[%(freshWindow)s]) == 0 and node_textfile_mtime_seconds{%(textfileSelector)s} and on (instance, job) thermal:mac:up' % $._config,
+            expr: served('count_over_time(%(m)s[%(w)s]) >= 2 and changes(%(m)s[%(w)s]) == 0' % { m: mtime, w: $._config.freshWindow }),
           },
           // The hottest GPU reading of each Mac, from whichever probe gave
           // one: hidthermal's GPU core and hotspot sensors, keythermal's GPU
@@ -64,11 +70,11 @@
           },
           {
             record: 'fleet:thermal_gpu_celsius:max',
-            expr: 'max(max by (instance) (instance:thermal_gpu_celsius:max and on (instance, job) instance:thermal_readings:fresh))',
+            expr: 'max(%s)' % freshGpu,
           },
           {
             record: 'fleet:thermal_gpu_celsius:quantile95',
-            expr: 'quantile(0.95, max by (instance) (instance:thermal_gpu_celsius:max and on (instance, job) instance:thermal_readings:fresh))',
+            expr: 'quantile(0.95, %s)' % freshGpu,
           },
         ],
       },
