@@ -260,6 +260,14 @@ jq -Rn '[inputs | split(" ") | {key: .[0], value: .[1]}] | from_entries' "$scrat
 # Until everything has been scraped and evaluated, at least 10 s after
 # Prometheus started (twice the 5 samples after which a file that does not
 # change is stale), or the deadline.
+# matches WHAT: what Prometheus gives of WHAT is what is wanted: the alerts
+# and the failures exactly, the readings as numbers.
+matches() {
+	case $1 in
+	alerts | failures) cmp -s "$scratch/want.$1" "$scratch/got.$1" ;;
+	*) APPROXIMATE=${approximate:-0} same "$scratch/want.$1" "$scratch/got.$1" ;;
+	esac
+}
 # shellcheck disable=SC2016 # jq's variables
 while :; do
 	query readings '{__name__=~"thermal_probes_temperature_celsius|thermal_probes_readings|thermal_probes_status_info"}' \
@@ -268,10 +276,9 @@ while :; do
 	query alerts 'ALERTS' '"\($l.alertname) \($m) \($l.severity)"'
 	query failures 'thermal_probes_run_failure_info' '"\($m) \($l.probe) \($l.reason) \($l.detail)"'
 	settled=yes
-	APPROXIMATE=${approximate:-0} same "$scratch/want.readings" "$scratch/got.readings" || settled=
-	APPROXIMATE=${approximate:-0} same "$scratch/want.hottest" "$scratch/got.hottest" || settled=
-	cmp -s "$scratch/want.alerts" "$scratch/got.alerts" || settled=
-	cmp -s "$scratch/want.failures" "$scratch/got.failures" || settled=
+	for what in readings hottest alerts failures; do
+		matches "$what" || settled=
+	done
 	[ $(($(date +%s) - started)) -ge 10 ] || settled=
 	if [ -n "$settled" ]; then
 		healthy=$(grep -c '|again|$' "$scratch/machines.list")
@@ -282,10 +289,7 @@ while :; do
 	fi
 	if [ "$(date +%s)" -ge "$deadline" ]; then
 		for what in readings hottest alerts failures; do
-			case $what in
-			failures) cmp -s "$scratch/want.$what" "$scratch/got.$what" && continue ;;
-			*) APPROXIMATE=${approximate:-0} same "$scratch/want.$what" "$scratch/got.$what" && continue ;;
-			esac
+			matches "$what" && continue
 			case $what in
 			readings) said="the samples" ;;
 			hottest) said="the hottest GPU reading of each machine" ;;
