@@ -145,8 +145,7 @@ $smc" "the probes' lines" "$hid" "$smc"
 }
 # The filter under every awk at hand in turn. (The loop's body is not
 # indented: it holds here-documents and two-line strings.)
-filters=$awks
-for filter in $filters; do
+for filter in $awks; do
 unset THERMAL_SIM_PROFILE
 live ""
 if [ "$simulated" = 1 ]; then
@@ -191,7 +190,7 @@ done
 
 # Names, labels, help texts and types, as a collector serves them, the same
 # for every filter.
-for filter in $filters; do
+for filter in $awks; do
 	scrape '{"gpu_core_c":52.50,"gpu_hotspot_c":60.00,"soc_c":41.25,"gpu_sensors":3,"soc_sensors":2,"status":"ok"}
 {"status":"ok","gpu_smc_c":55.25,"gpu_sensor_count":3}' || fail "$filter refused two ok lines"
 	grep -E '^(# (HELP|TYPE) )?thermal_' "$scratch/metrics" > "$scratch/ours"
@@ -220,7 +219,7 @@ done
 
 # Input that is not the probes' lines stops each filter with an error, and
 # it writes nothing.
-for filter in $filters; do
+for filter in $awks; do
 	while IFS='|' read -r what input; do
 		if printf '%s' "$input" | run_filter > "$scratch/out" 2>/dev/null || [ -s "$scratch/out" ]; then
 			fail "$filter accepted $what"
