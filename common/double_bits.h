@@ -14,4 +14,13 @@ static inline uint64_t bits_of(double value)
 	return bits;
 }
 
+/* The double whose bit pattern is bits: how the tests name the NaNs and
+ * edges that no literal spells. */
+static inline double from_bits(uint64_t bits)
+{
+	double value;
+	memcpy(&value, &bits, sizeof value);
+	return value;
+}
+
 #endif

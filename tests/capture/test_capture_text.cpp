@@ -171,12 +171,7 @@ TEST_F(CaptureText, RepliesAReplayCannotGiveAreNoted)
  * is read whole. */
 TEST_F(CaptureText, KeyCountIsReadFromAllFourBytes)
 {
-	smc_reply info = complete_reply(smc_key_code("ui32"), 4);
-	smc_reply read = complete_reply(0, 0);
-	const unsigned char count[4] = {0x01, 0x02, 0x03, 0x04};
-	for (int i = 0; i < 4; i++)
-		read.data_bytes[i] = count[i];
-	fake.keys[smc_key_code("#KEY")] = key(info, &read);
+	fake.keys[smc_key_code("#KEY")] = key_count(0x01020304);
 	EXPECT_NE(smc_text().find("# The listing stopped at index 0 of the 16909060 keys \"#KEY\" "
 	                          "counts: the key result 0x84.\n"),
 	          std::string::npos);

@@ -1,20 +1,12 @@
+#include "double_bits.h"
 #include "number_text.h"
 
 #include <float.h>
 #include <math.h>
-#include <stdint.h>
-#include <string.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
-
-static double from_bits(uint64_t bits)
-{
-	double value;
-	memcpy(&value, &bits, sizeof value);
-	return value;
-}
 
 /* The one number formatter of the capture and the trace, at the edges no
  * Mac reading reaches: where the exponent starts, the extremes, an exponent

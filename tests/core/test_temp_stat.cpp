@@ -1,27 +1,13 @@
+#include "double_bits.h"
 #include "temp_json.h"
 #include "temp_stat.h"
 
 #include <float.h>
 #include <math.h>
-#include <string.h>
 
 #include <gtest/gtest.h>
 
 #include "captured_output.h"
-
-static uint64_t bits_of(double value)
-{
-	uint64_t bits;
-	memcpy(&bits, &value, sizeof bits);
-	return bits;
-}
-
-static double from_bits(uint64_t bits)
-{
-	double value;
-	memcpy(&value, &bits, sizeof value);
-	return value;
-}
 
 static std::string printed(double value)
 {

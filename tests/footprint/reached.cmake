@@ -7,17 +7,9 @@
 # only in data would count as unreached: the probes keep none.
 #   cmake -DPROGRAM=path -DREFERENCE=path [-DNM=tool] [-DOBJDUMP=tool] -P reached.cmake
 cmake_minimum_required(VERSION 3.21)
-if(NOT PROGRAM OR NOT REFERENCE)
-  message(FATAL_ERROR "usage: cmake -DPROGRAM=path -DREFERENCE=path [-DNM=tool] [-DOBJDUMP=tool] -P reached.cmake")
-endif()
-if(NOT NM)
-  set(NM nm)
-endif()
-if(NOT OBJDUMP)
-  set(OBJDUMP objdump)
-endif()
-
 include(${CMAKE_CURRENT_LIST_DIR}/rules.cmake)
+use_tool(NM nm)
+use_tool(OBJDUMP objdump)
 
 # The defined functions of an executable: <prefix>_addresses (decimal) and,
 # for each, <prefix>_name_<address> (demangled). A list's separator and

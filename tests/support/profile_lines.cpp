@@ -108,8 +108,7 @@ std::vector<profile_line> read_profile(const std::string &text)
 std::vector<std::string> listed_sensors(const std::vector<profile_line> &profile)
 {
 	std::vector<std::string> sensors;
-	for (size_t i = 0; i < profile.size(); i++) {
-		const profile_line &line = profile[i];
+	for (const profile_line &line : profile) {
 		if (!line.error.empty())
 			sensors.push_back(unreadable(line));
 		if (line.directive != "hid" || !line.error.empty() ||
@@ -126,8 +125,7 @@ std::vector<std::string> listed_sensors(const std::vector<profile_line> &profile
 std::vector<std::string> listed_keys(const std::vector<profile_line> &profile)
 {
 	std::vector<std::string> keys;
-	for (size_t i = 0; i < profile.size(); i++) {
-		const profile_line &line = profile[i];
+	for (const profile_line &line : profile) {
 		if (!line.error.empty())
 			keys.push_back(unreadable(line));
 		else if (line.directive == "smc" && line.has("key"))
