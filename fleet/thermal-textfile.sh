@@ -191,12 +191,12 @@ done
 report="$report{\"write_time\":$(date +%s)}
 "
 
-{ printf '%s' "$report" > "$tmp.report"; } 2> /dev/null || die "writing $tmp.report failed"
-
-# filtered PROBE...: the text of the writer's lines and those of the PROBEs.
+# filtered PROBE...: the text of the writer's lines ($report, as it is now)
+# and those of the PROBEs.
 filtered() {
 	for probe; do set -- "$@" "$tmp.$probe" && shift; done
-	awk -f "$filter" "$tmp.report" "$@" 2> "$tmp.why"
+	{ printf '%s' "$report" > "$tmp.report"; } 2> "$tmp.why" &&
+		awk -f "$filter" "$tmp.report" "$@" 2> "$tmp.why"
 }
 # shellcheck disable=SC2086 # the names of the probes that ran
 if ! text=$(filtered $ran); then
